@@ -1,0 +1,38 @@
+# The README's two commands: `make play` and `make test`. Everything else wraps CMake.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build play test test-release test-sanitize bench clean
+
+all: build
+
+build:
+	@tools/ensure-deps build
+	cmake -S . -B $(BUILD) -DSKYVOLTA_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+play:
+	@tools/ensure-deps play
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	@if [ -x $(BUILD)/skyvolta ]; then exec $(BUILD)/skyvolta; \
+	else echo "make play: no interactive front-end is built yet; try $(BUILD)/skyvolta-replay"; exit 1; fi
+
+test: test-release test-sanitize
+
+test-release:
+	@tools/ensure-deps test
+	cmake -S . -B $(BUILD) -DSKYVOLTA_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	@tools/ensure-deps test
+	cmake -S . -B $(ASAN_BUILD) -DSKYVOLTA_WERROR=ON -DSKYVOLTA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
