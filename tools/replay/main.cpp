@@ -1,0 +1,220 @@
+// skyvolta-replay: plays the real game on the headless machine in virtual time.
+//
+//   skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR]
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "game/game.h"
+#include "services/palette.h"
+#include "services/platform/headless/headless.h"
+#include "tools/replay/keyscript.h"
+
+namespace skyvolta {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR]\n";
+
+struct Options {
+  double clock = 0;
+  std::string keysFile;
+  bool trace = false;
+  std::string pngDir;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "skyvolta-replay: %s\n", message.c_str());
+  return 2;
+}
+
+void writeNumber(std::FILE* out, float v) {
+  if (v == static_cast<float>(static_cast<long long>(v))) {
+    std::fprintf(out, "%lld", static_cast<long long>(v));
+  } else {
+    std::fprintf(out, "%.9g", static_cast<double>(v));
+  }
+}
+
+void writeNumbers(std::FILE* out, const float (&values)[3]) {
+  std::fputc('[', out);
+  for (int i = 0; i < 3; ++i) {
+    if (i) std::fputs(", ", out);
+    writeNumber(out, values[i]);
+  }
+  std::fputc(']', out);
+}
+
+// Key text bytes as JSON: each byte is the code point of the same number.
+void writeKeyText(std::FILE* out, std::string_view text) {
+  std::fputc('"', out);
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      std::fprintf(out, "\\%c", c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      std::fprintf(out, "\\u%04x", c);
+    } else {
+      std::fputc(c, out);
+    }
+  }
+  std::fputc('"', out);
+}
+
+void traceFrame() {
+  std::FILE* out = stdout;
+  std::fprintf(out, "{\"frame\": %d, \"lastKey\": ", frameNumber);
+  writeKeyText(out, game.lastKey.view());
+  std::fputs(", \"timeLeft\": ", out);
+  writeNumber(out, game.timeLeft);
+  std::fputs(", \"jetY\": ", out);
+  writeNumber(out, game.jetY);
+  std::fputs(", \"enemyX\": ", out);
+  writeNumbers(out, game.enemyX);
+  std::fputs(", \"enemyY\": ", out);
+  writeNumbers(out, game.enemyY);
+  std::fputs(", \"enemySpeed\": ", out);
+  writeNumbers(out, game.enemySpeed);
+  std::fputs(", \"scoreUnits\": ", out);
+  writeNumber(out, game.scoreUnits);
+  std::fputs(", \"lives\": ", out);
+  writeNumber(out, game.lives);
+  std::fputs(", \"shots\": ", out);
+  writeNumber(out, game.shots);
+  std::fputs(", \"hits\": ", out);
+  writeNumber(out, game.hits);
+  std::fputs("}\n", out);
+}
+
+const char* endingName(Ending ending) {
+  switch (ending) {
+    case Ending::kQuit:
+      return "quit";
+    case Ending::kLoss:
+      return "loss";
+    case Ending::kWin:
+      return "win";
+    case Ending::kNone:
+      break;
+  }
+  return "none";
+}
+
+// Writes one shown page as a 320 x 200 RGB PNG; false on any failure.
+bool writePng(const std::string& path, const HeadlessPlatform::Page& page) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  volatile bool ok = png && info;
+  static png_byte rows[kScreenHeight][kScreenWidth * 3];
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;
+  if (ok) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const std::uint32_t rgb = kPalette[page[static_cast<std::size_t>(y * kScreenWidth + x)] & 15];
+        rows[y][x * 3] = static_cast<png_byte>(rgb >> 16);
+        rows[y][x * 3 + 1] = static_cast<png_byte>(rgb >> 8);
+        rows[y][x * 3 + 2] = static_cast<png_byte>(rgb);
+      }
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 3);
+    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (auto& row : rows) png_write_row(png, row);
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0 && ok;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+int run(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool takesValue = arg == "--clock" || arg == "--keys" || arg == "--png";
+    if (takesValue && i + 1 >= argc) return fail(std::string(arg) + " needs a value\n" + kUsage);
+    if (arg == "--clock") {
+      const std::optional<double> clock = parseClock(argv[++i]);
+      if (!clock) {
+        return fail(std::string("bad --clock '") + argv[i] +
+                    "': give seconds since midnight, from 0 to below 86400");
+      }
+      options.clock = *clock;
+    } else if (arg == "--keys") {
+      options.keysFile = argv[++i];
+    } else if (arg == "--png") {
+      options.pngDir = argv[++i];
+    } else if (arg == "--trace") {
+      options.trace = true;
+    } else {
+      return fail("unknown argument '" + std::string(arg) + "'\n" + kUsage);
+    }
+  }
+
+  HeadlessPlatform platform(options.clock);
+  if (!options.keysFile.empty()) {
+    const std::optional<std::string> text = readFile(options.keysFile);
+    if (!text) return fail(options.keysFile + ": cannot read the key script");
+    const KeyScript script = parseKeyScript(*text);
+    if (!script.error.empty()) return fail(options.keysFile + ":" + script.error);
+    for (const ScriptedKey& key : script.keys) {
+      if (key.poll == 0) {
+        platform.pressDuringKeyWait(key.press);
+      } else {
+        platform.pressAtPoll(static_cast<int>(key.poll), key.press);
+      }
+    }
+  }
+
+  bool pngFailed = false;
+  if (!options.pngDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options.pngDir, error);
+    if (error || !std::filesystem::is_directory(options.pngDir)) {
+      return fail(options.pngDir + ": cannot create the folder: " + error.message());
+    }
+    platform.onPresent([&](const HeadlessPlatform::Page& page) {
+      if (pngFailed) return;
+      char name[16];
+      std::snprintf(name, sizeof name, "%05d.png", platform.presents());
+      const std::string path = options.pngDir + "/" + name;
+      if (!writePng(path, page)) {
+        std::fprintf(stderr, "skyvolta-replay: %s: cannot write the picture\n", path.c_str());
+        pngFailed = true;
+      }
+    });
+  }
+
+  if (options.trace) onFrameEnd = traceFrame;
+  const int status = runProgram(platform, runGame);
+  if (options.trace) {
+    if (frameNumber > 0) traceFrame();
+    std::printf("{\"end\": \"%s\", \"exitStatus\": %d}\n", endingName(gameEnding), status);
+  }
+  if (std::fflush(stdout) != 0) return 1;
+  return pngFailed ? 1 : status;
+}
+
+}  // namespace
+}  // namespace skyvolta
+
+int main(int argc, char** argv) { return skyvolta::run(argc, argv); }
