@@ -1,0 +1,130 @@
+#!/bin/bash
+# The real skyvolta in a window on a virtual X display: it shows the title, Enter leaves it, "q"
+# ends the program with status 0 and the window gone; closing the window and the stop signals end
+# it with status 0 as well; with no display at all it says why and fails.
+# Usage: e2e_window.sh SKYVOLTA WINDOW_CHECK
+# Exits 77 (skipped) only when there is no Xvfb to run it on.
+set -u
+
+skyvolta=$1
+check=$2
+skip=77
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed"
+  exit $skip
+fi
+command -v xdotool >/dev/null 2>&1 || { echo "FAIL: xdotool is not installed"; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
+  exit 1
+}
+
+# Xvfb picks a free display itself and writes its number, so parallel runs cannot collide.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.err" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb gave no display number"
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_VIDEODRIVER=x11
+# SDL and the X libraries keep allocations until exit; only our code is under the leak check.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+window=""
+start_game() {  # $1: name for its output
+  "$skyvolta" ignored arguments >"$work/$1.out" 2>"$work/$1.err" &
+  game_pid=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Skyvolta$' 2>/dev/null | head -n1)
+    [ -n "$window" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "$1: skyvolta ended before its window appeared"
+    sleep 0.1
+  done
+  fail "$1: no window named Skyvolta"
+}
+
+# Waits for the game to end; $1 the name, $2 the status wanted.
+expect_end() {
+  for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "$1: skyvolta still running"
+  wait "$game_pid"
+  local status=$?
+  game_pid=""
+  [ "$status" -eq "$2" ] || fail "$1: exit status $status, wanted $2"
+  [ -z "$(xdotool search --name '^Skyvolta$' 2>/dev/null)" ] || fail "$1: the window is still there"
+}
+
+# Succeeds once the window shows the title (it may take a moment to be drawn first).
+shows_title() {
+  for _ in $(seq 30); do
+    "$check" title "$window" 2>"$work/check.err" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# 1. The title, then Enter leaves it and "q" quits.
+start_game keys
+shows_title || { cat "$work/check.err"; fail "keys: the window does not show the title page"; }
+cat "$work/check.err"
+# A wide window during the title wait: redrawn at once, 4:3 with black bars at the sides.
+xdotool windowsize --sync "$window" 1100 600
+shows_title || { cat "$work/check.err"; fail "keys: after a resize the title is not redrawn in 4:3"; }
+cat "$work/check.err"
+xdotool windowfocus --sync "$window"
+xdotool key Return
+left=""
+for _ in $(seq 30); do
+  sleep 0.1
+  "$check" title "$window" 2>/dev/null || { left=yes; break; }
+done
+[ -n "$left" ] || fail "keys: Enter did not leave the title"
+xdotool key q
+expect_end keys 0
+echo "ok: title shown, Enter left it, q ended the program with status 0"
+
+# 2. The window manager's close button, during the title wait.
+start_game close
+shows_title || fail "close: no title"
+"$check" close "$window" || fail "close: could not send the close request"
+expect_end close 0
+echo "ok: closing the window ended the program with status 0"
+
+# 3. The stop signals, during the title wait.
+for signal in INT TERM; do
+  start_game "sig$signal"
+  shows_title || fail "sig$signal: no title"
+  kill -s "$signal" "$game_pid"
+  expect_end "sig$signal" 0
+  echo "ok: SIG$signal ended the program with status 0"
+done
+
+# 4. No display: one line saying why, status 1.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$skyvolta" >"$work/none.out" 2>"$work/none.err"
+status=$?
+[ "$status" -eq 1 ] || fail "no display: exit status $status, wanted 1"
+[ "$(wc -l <"$work/none.err")" -eq 1 ] && grep -q '^skyvolta: cannot open a window: .' "$work/none.err" ||
+  fail "no display: unexpected message: $(cat "$work/none.err")"
+[ -s "$work/none.out" ] && fail "no display: wrote to standard output"
+echo "ok: with no display: $(cat "$work/none.err")"
+echo "e2e window: all passed"
