@@ -105,3 +105,14 @@ TEST(Replay, PicturesOfEveryPageCopy) {
 }
 
 }  // namespace
+
+TEST(Replay, AWholeGamePlaysToTheWinScreen) {
+  // The pilot's keys for this clock survive all 5000 frames.
+  const Result r = replay("--clock 45296.25 --trace --keys " SKYVOLTA_DATA "/win.keys");
+  EXPECT_EQ(r.status, 0);
+  ASSERT_GE(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines.back(), "{\"end\": \"win\", \"exitStatus\": 0}");
+  EXPECT_EQ(r.lines.size(), 5001u) << "5000 frames and the ending";
+  EXPECT_NE(r.lines[4999].find("\"frame\": 5000, "), std::string::npos);
+  EXPECT_NE(r.lines[4999].find("\"timeLeft\": 0, "), std::string::npos);
+}
