@@ -1,12 +1,13 @@
 // Whole-game scenarios on the headless machine: the state the rules fix after each step, and
 // the pixels of the shown pages where the rules place them.
 
+#include "game/game.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/game.h"
 #include "game/sprites.h"
 #include "tests/support.h"
 
@@ -20,7 +21,9 @@ using Page = HeadlessPlatform::Page;
 
 const std::string kBlocks(27, '\xDB');
 
-std::string blocks(int n) { return std::string(static_cast<std::size_t>(n), '\xDB'); }
+std::string blocks(int n) {
+  return std::string(static_cast<std::size_t>(n), '\xDB');
+}
 
 // A game on the headless machine that keeps every page it shows.
 struct Session {
@@ -243,7 +246,7 @@ TEST(Keys, WhatEachKeyTextDoes) {
       {KeyPress::extended(113), 100, 0, Ending::kQuit},  // Alt+F10: character 0, then "q"
       {KeyPress::extended('8'), 97, 0, Ending::kNone},   // only the last character counts
       {KeyPress::text('Q'), 100, 0, Ending::kNone},
-      {KeyPress::text(3), 100, 0, Ending::kNone},  // Ctrl+C does not stop the game
+      {KeyPress::text(3), 100, 0, Ending::kNone},       // Ctrl+C does not stop the game
       {KeyPress::extended(13), 100, 0, Ending::kNone},  // Enter must be the whole key text
       {KeyPress::text(' '), 100, 0, Ending::kNone},
   };
@@ -267,7 +270,7 @@ TEST(Keys, TheJetIsHeldOnTheScreen) {
     float want;
   };
   const Case cases[] = {
-      {0, moveUp, 0},     {2, moveUp, 0},       {3, moveUp, 0},     {4, moveUp, 1},
+      {0, moveUp, 0},       {2, moveUp, 0},       {3, moveUp, 0},       {4, moveUp, 1},
       {189, moveDown, 189}, {187, moveDown, 189}, {186, moveDown, 189}, {100, moveDown, 103},
   };
   for (const Case& c : cases) {
@@ -324,11 +327,12 @@ TEST(Fire, AHitShowsTwoExplosionStepsAndSendsTheEnemyBack) {
   std::int64_t stepTimes[2] = {0, 0};
   s.platform.pressAtPoll(2, KeyPress::text('\r'));
   s.platform.onPresent([&](const Page& page) {
-    if (s.shown.size() == 2 || s.shown.size() == 3) stepTimes[s.shown.size() - 2] = s.platform.now();
+    if (s.shown.size() == 2 || s.shown.size() == 3)
+      stepTimes[s.shown.size() - 2] = s.platform.now();
     s.shown.push_back(page);
   });
   s.fromQuietStart([] {
-    playFrame();  // away from the title left under the first frame
+    playFrame();           // away from the title left under the first frame
     game.enemyX[1] = 121;  // 120 after the move, in the shot's path
     game.enemyY[1] = 98;
     playFrame();
@@ -431,8 +435,8 @@ TEST(Rules, SpeedFollowsTheScore) {
     float want;
   };
   const Case cases[] = {
-      {10, -1, -1}, {11, -1, -2}, {30, -1, -2}, {31, -1, -3},
-      {50, -1, -3}, {51, -1, -4}, {5, -3, -3},  // fallen back: the last speed stays
+      {10, -1, -1},  {11, -1, -2}, {30, -1, -2}, {31, -1, -3},
+      {50, -1, -3},  {51, -1, -4}, {5, -3, -3},  // fallen back: the last speed stays
       {-20, -4, -4},
   };
   for (const Case& c : cases) {

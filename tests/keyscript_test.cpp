@@ -35,10 +35,21 @@ TEST(KeyScript, KeyNames) {
     std::string text;  // "-" for a press with no text
   };
   const Case cases[] = {
-      {"enter", "\r"},        {"esc", "\x1b"}, {"space", " "},  {"tab", "\t"},
-      {"backspace", "\b"},    {"ctrl+c", "\x03"}, {"up", "8"},  {"down", "5"},
-      {"f1", std::string("\0;", 2)}, {"alt+f10", std::string("\0q", 2)},
-      {"shift", "-"}, {"ctrl", "-"}, {"alt", "-"}, {"Q", "Q"}, {"~", "~"},
+      {"enter", "\r"},
+      {"esc", "\x1b"},
+      {"space", " "},
+      {"tab", "\t"},
+      {"backspace", "\b"},
+      {"ctrl+c", "\x03"},
+      {"up", "8"},
+      {"down", "5"},
+      {"f1", std::string("\0;", 2)},
+      {"alt+f10", std::string("\0q", 2)},
+      {"shift", "-"},
+      {"ctrl", "-"},
+      {"alt", "-"},
+      {"Q", "Q"},
+      {"~", "~"},
   };
   for (const Case& c : cases) {
     const auto press = keyNamed(c.name);

@@ -82,7 +82,9 @@ int main(int argc, char** argv) {
               clock);
   for (const auto& [poll, key] : keys) std::printf("%d %s\n", poll, key);
   std::fprintf(stderr, "ended: %s after %d frames, score %g\n",
-               gameEnding == Ending::kWin ? "win" : gameEnding == Ending::kLoss ? "loss" : "quit",
+               gameEnding == Ending::kWin    ? "win"
+               : gameEnding == Ending::kLoss ? "loss"
+                                             : "quit",
                frameNumber, static_cast<double>(game.scoreUnits * kPointsPerUnit));
   return 0;
 }
