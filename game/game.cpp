@@ -18,7 +18,9 @@ namespace {
 constexpr char kBlock = '\xDB';  // code page 437 full block
 
 // A fresh height for an enemy sent back to the right edge: 0 to 189.
-float returnHeight() { return std::floor(randomUnit() * 190.0f); }
+float returnHeight() {
+  return std::floor(randomUnit() * 190.0f);
+}
 
 bool inWindow(int i) {
   return game.enemyY[i] - kWindow < game.jetY && game.enemyY[i] + kWindow > game.jetY;
@@ -132,7 +134,9 @@ void fire() {
   game.shots += 1;
 }
 
-void quit() { endWith(Ending::kQuit); }
+void quit() {
+  endWith(Ending::kQuit);
+}
 
 void showLoss() {
   clearPage();

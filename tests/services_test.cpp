@@ -102,7 +102,7 @@ TEST(Screen, PixelsOffTheScreenDrawNothing) {
 TEST(Screen, LinesIncludeEndPointsAndAreCutAtTheEdges) {
   struct Case {
     float x1, y1, x2, y2;
-    int lit;  // pixels coloured
+    int lit;                 // pixels coloured
     int firstX, lastX, row;  // for one-row lines: the stretch expected (firstX > lastX: none)
   };
   const Case cases[] = {
@@ -113,18 +113,19 @@ TEST(Screen, LinesIncludeEndPointsAndAreCutAtTheEdges) {
       {-kInf, 3, kInf, 3, 320, 0, 319, 3},
       {5, 5, 5, 5, 1, 5, 5, 5},
       {kNaN, 3, 40, 3, 0, 1, 0, 0},
-      {0, 0, 9, 9, 10, -1, -1, -1},       // diagonal: one pixel a row
-      {0, 0, 0, 199, 200, -1, -1, -1},    // full column
+      {0, 0, 9, 9, 10, -1, -1, -1},     // diagonal: one pixel a row
+      {0, 0, 0, 199, 200, -1, -1, -1},  // full column
       {10, -1e9f, 10, 1e9f, 200, -1, -1, -1},
       {10, -kInf, 10, kInf, 200, -1, -1, -1},
-      {-5, 0, 5, 10, 6, -1, -1, -1},      // enters through the left edge
+      {-5, 0, 5, 10, 6, -1, -1, -1},  // enters through the left edge
       {1e9f, 1e9f, 2e9f, 3e9f, 0, 1, 0, 0},
   };
   for (const Case& c : cases) {
     HeadlessPlatform platform;
     runOn(platform, [&] {
       drawLine(c.x1, c.y1, c.x2, c.y2, 4);
-      EXPECT_EQ(countLit(drawingPage()), c.lit) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+      EXPECT_EQ(countLit(drawingPage()), c.lit)
+          << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
       if (c.row >= 0 && c.firstX <= c.lastX) {
         EXPECT_EQ(pixel(drawingPage(), c.firstX, c.row), 4);
         EXPECT_EQ(pixel(drawingPage(), c.lastX, c.row), 4);
@@ -176,10 +177,9 @@ TEST(Screen, PutImageAcceptsOnlyWhollyOnScreen) {
     bool accepted;
   };
   const Case cases[] = {
-      {302, 189, true}, {0, 0, true},      {303, 0, false},   {0, 190, false},
-      {-1, 0, false},   {0, -1, false},    {-0.4f, 0, true},  {302.5f, 0, true},
-      {303.5f, 0, false}, {kNaN, 0, false}, {0, kInf, false}, {-kInf, 0, false},
-      {1e30f, 0, false},
+      {302, 189, true}, {0, 0, true},      {303, 0, false},   {0, 190, false},    {-1, 0, false},
+      {0, -1, false},   {-0.4f, 0, true},  {302.5f, 0, true}, {303.5f, 0, false}, {kNaN, 0, false},
+      {0, kInf, false}, {-kInf, 0, false}, {1e30f, 0, false},
   };
   for (const Case& c : cases) {
     HeadlessPlatform platform;
@@ -219,9 +219,16 @@ TEST(Text, NumberText) {
     std::string text;
   };
   const Case cases[] = {
-      {0, " 0 "},           {5000, " 5000 "},   {-50, "-50 "},     {1234567, " 1234567 "},
-      {3, " 3 "},           {-0.0f, " 0 "},     {9999999, " 9999999 "}, {4999, " 4999 "},
-      {-1234567, "-1234567 "}, {250, " 250 "},
+      {0, " 0 "},
+      {5000, " 5000 "},
+      {-50, "-50 "},
+      {1234567, " 1234567 "},
+      {3, " 3 "},
+      {-0.0f, " 0 "},
+      {9999999, " 9999999 "},
+      {4999, " 4999 "},
+      {-1234567, "-1234567 "},
+      {250, " 250 "},
   };
   for (const Case& c : cases) {
     char out[32];
@@ -263,8 +270,8 @@ TEST(Text, FitWrapAndEndOfLine) {
          printText("");
        },
        3, 41, 3, 40, 'z'},
-      {"two characters at column 40 move to the next row", 3, 40, [] { printText("ab"); }, 4, 3,
-       4, 1, 'a'},
+      {"two characters at column 40 move to the next row", 3, 40, [] { printText("ab"); }, 4, 3, 4,
+       1, 'a'},
       {"an item longer than a row starts at column 1 when not there", 8, 10,
        [] { printText(std::string(41, 'w')); }, 10, 2, 9, 1, 'w'},
   };
@@ -374,17 +381,15 @@ TEST(Keyboard, WaitForKey) {
   };
   const Case cases[] = {
       {"Enter ends it and stays waiting",
-       [&](HeadlessPlatform& p) { p.pressAt(2 * second, KeyPress::text(13)); }, 2 * second,
-       "\r"},
+       [&](HeadlessPlatform& p) { p.pressAt(2 * second, KeyPress::text(13)); }, 2 * second, "\r"},
       {"Shift ends it and leaves nothing",
        [&](HeadlessPlatform& p) { p.pressAt(3 * second, KeyPress::noText()); }, 3 * second, ""},
-      {"without a key it ends after 218 ticks", [](HeadlessPlatform&) {},
-       218 * kTickNanoseconds, ""},
+      {"without a key it ends after 218 ticks", [](HeadlessPlatform&) {}, 218 * kTickNanoseconds,
+       ""},
       {"a key already waiting does not end it",
-       [](HeadlessPlatform& p) { p.pressAt(0, KeyPress::text('a')); }, 218 * kTickNanoseconds,
-       "a"},
-      {"a press during the wait", [](HeadlessPlatform& p) { p.pressDuringKeyWait(KeyPress::text('q')); },
-       1'000'000, "q"},
+       [](HeadlessPlatform& p) { p.pressAt(0, KeyPress::text('a')); }, 218 * kTickNanoseconds, "a"},
+      {"a press during the wait",
+       [](HeadlessPlatform& p) { p.pressDuringKeyWait(KeyPress::text('q')); }, 1'000'000, "q"},
   };
   for (const Case& c : cases) {
     HeadlessPlatform platform;

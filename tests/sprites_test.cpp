@@ -1,6 +1,7 @@
+#include "game/sprites.h"
+
 #include <gtest/gtest.h>
 
-#include "game/sprites.h"
 #include "tests/support.h"
 
 namespace skyvolta {
@@ -41,7 +42,8 @@ TEST_F(SpritesTest, ImagesHoldTheTablesBehindABlackFirstRowAndColumn) {
     for (int r = 1; r <= kPictureRows; ++r) {
       for (int c = 1; c <= kPictureColumns; ++c) {
         const int value = kPictureTables[i][r - 1][c - 1];
-        EXPECT_EQ(image.at(c, r), value > 15 ? 15 : value) << "image " << i << " at " << c << "," << r;
+        EXPECT_EQ(image.at(c, r), value > 15 ? 15 : value)
+            << "image " << i << " at " << c << "," << r;
       }
     }
   }

@@ -14,12 +14,12 @@ struct Named {
 };
 
 constexpr Named kNames[] = {
-    {"enter", KeyPress::text('\r')},       {"esc", KeyPress::text(27)},
-    {"space", KeyPress::text(' ')},        {"tab", KeyPress::text('\t')},
-    {"backspace", KeyPress::text(8)},      {"ctrl+c", KeyPress::text(3)},
-    {"up", KeyPress::text('8')},           {"down", KeyPress::text('5')},
-    {"f1", KeyPress::extended(59)},        {"alt+f10", KeyPress::extended(113)},
-    {"shift", KeyPress::noText()},         {"ctrl", KeyPress::noText()},
+    {"enter", KeyPress::text('\r')},  {"esc", KeyPress::text(27)},
+    {"space", KeyPress::text(' ')},   {"tab", KeyPress::text('\t')},
+    {"backspace", KeyPress::text(8)}, {"ctrl+c", KeyPress::text(3)},
+    {"up", KeyPress::text('8')},      {"down", KeyPress::text('5')},
+    {"f1", KeyPress::extended(59)},   {"alt+f10", KeyPress::extended(113)},
+    {"shift", KeyPress::noText()},    {"ctrl", KeyPress::noText()},
     {"alt", KeyPress::noText()},
 };
 
@@ -78,7 +78,8 @@ KeyScript parseKeyScript(std::string_view text) {
       return script;
     }
     long poll = -1;
-    const auto [ptr, ec] = std::from_chars(pollText.data(), pollText.data() + pollText.size(), poll);
+    const auto [ptr, ec] =
+        std::from_chars(pollText.data(), pollText.data() + pollText.size(), poll);
     if (ec != std::errc{} || ptr != pollText.data() + pollText.size() || poll < 0 ||
         poll > kMaxPoll) {
       script.error = where + "POLL must be a whole number from 0 to " + std::to_string(kMaxPoll) +

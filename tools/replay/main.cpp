@@ -119,7 +119,8 @@ bool writePng(const std::string& path, const HeadlessPlatform::Page& page) {
   if (ok) {
     for (int y = 0; y < kScreenHeight; ++y) {
       for (int x = 0; x < kScreenWidth; ++x) {
-        const std::uint32_t rgb = kPalette[page[static_cast<std::size_t>(y * kScreenWidth + x)] & 15];
+        const std::uint32_t rgb =
+            kPalette[page[static_cast<std::size_t>(y * kScreenWidth + x)] & 15];
         rows[y][x * 3] = static_cast<png_byte>(rgb >> 16);
         rows[y][x * 3 + 1] = static_cast<png_byte>(rgb >> 8);
         rows[y][x * 3 + 2] = static_cast<png_byte>(rgb);
@@ -217,4 +218,6 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace skyvolta
 
-int main(int argc, char** argv) { return skyvolta::run(argc, argv); }
+int main(int argc, char** argv) {
+  return skyvolta::run(argc, argv);
+}

@@ -7,22 +7,40 @@
 namespace skyvolta {
 namespace {
 constexpr std::int64_t kKeyWaitDelay = 1'000'000;  // 1 ms into the wait
-constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::max();
 }  // namespace
 
 void HeadlessPlatform::pressAtPoll(int poll, KeyPress press) {
-  scheduled_.push_back({Scheduled::kPoll, poll, press});
-  taken_.push_back(false);
+  byPoll_.push_back({poll, scheduledCount_++, press});
+  sorted_ = false;
 }
 
 void HeadlessPlatform::pressDuringKeyWait(KeyPress press) {
-  scheduled_.push_back({Scheduled::kKeyWait, kUnset, press});
-  taken_.push_back(false);
+  duringKeyWait_.push_back({0, scheduledCount_++, press});
+  sorted_ = false;
 }
 
 void HeadlessPlatform::pressAt(std::int64_t time, KeyPress press) {
-  scheduled_.push_back({Scheduled::kTime, time, press});
-  taken_.push_back(false);
+  // A press scheduled while the program runs must not land before presses already queued.
+  byTime_.push_back({std::max(time, clock_), scheduledCount_++, press});
+  sorted_ = false;
+}
+
+void HeadlessPlatform::sortSchedule() {
+  if (sorted_) return;
+  const auto earlier = [](const Scheduled& a, const Scheduled& b) {
+    return a.when != b.when ? a.when < b.when : a.order < b.order;
+  };
+  std::sort(byPoll_.begin() + static_cast<std::ptrdiff_t>(nextByPoll_), byPoll_.end(), earlier);
+  std::sort(byTime_.begin() + static_cast<std::ptrdiff_t>(nextByTime_), byTime_.end(), earlier);
+  arrived_.reserve(static_cast<std::size_t>(scheduledCount_));
+  sorted_ = true;
+}
+
+void HeadlessPlatform::releaseDue() {
+  sortSchedule();
+  while (nextByTime_ < byTime_.size() && byTime_[nextByTime_].when <= clock_) {
+    arrived_.push_back(byTime_[nextByTime_++].press);
+  }
 }
 
 void HeadlessPlatform::present(const std::uint8_t* page) {
@@ -31,49 +49,32 @@ void HeadlessPlatform::present(const std::uint8_t* page) {
   if (observer_) observer_(lastShown_);
 }
 
-bool HeadlessPlatform::due(const Scheduled& s) const {
-  return s.kind == Scheduled::kPoll ? s.when <= polls_ : s.when <= clock_;
-}
-
 bool HeadlessPlatform::nextKeyPress(KeyPress& press) {
-  // Presses come out in arrival order: earliest moment first, then the order of scheduling.
-  std::size_t best = scheduled_.size();
-  for (std::size_t i = 0; i < scheduled_.size(); ++i) {
-    if (taken_[i] || !due(scheduled_[i])) continue;
-    if (best == scheduled_.size()) {
-      best = i;
-      continue;
-    }
-    const Scheduled& a = scheduled_[i];
-    const Scheduled& b = scheduled_[best];
-    if (a.kind == b.kind && a.when < b.when) best = i;
-  }
-  if (best == scheduled_.size()) return false;
-  taken_[best] = true;
-  press = scheduled_[best].press;
+  releaseDue();
+  if (arrivedHead_ == arrived_.size()) return false;
+  press = arrived_[arrivedHead_++];
   return true;
 }
 
-std::int64_t HeadlessPlatform::nextArrival() const {
-  std::int64_t next = kUnset;
-  for (std::size_t i = 0; i < scheduled_.size(); ++i) {
-    const Scheduled& s = scheduled_[i];
-    if (!taken_[i] && s.kind != Scheduled::kPoll && s.when > clock_) next = std::min(next, s.when);
+void HeadlessPlatform::beforePoll() {
+  ++polls_;
+  releaseDue();
+  while (nextByPoll_ < byPoll_.size() && byPoll_[nextByPoll_].when <= polls_) {
+    arrived_.push_back(byPoll_[nextByPoll_++].press);
   }
-  return next;
 }
 
 void HeadlessPlatform::keyWaitBegins() {
-  for (std::size_t i = 0; i < scheduled_.size(); ++i) {
-    Scheduled& s = scheduled_[i];
-    if (!taken_[i] && s.kind == Scheduled::kKeyWait && s.when == kUnset) {
-      s.when = clock_ + kKeyWaitDelay;
-    }
-  }
+  for (const Scheduled& s : duringKeyWait_) pressAt(clock_ + kKeyWaitDelay, s.press);
+  duringKeyWait_.clear();
 }
 
 void HeadlessPlatform::waitUntil(std::int64_t deadline) {
-  clock_ = std::max(clock_, std::min(deadline, nextArrival()));
+  sortSchedule();
+  std::int64_t next = std::numeric_limits<std::int64_t>::max();
+  if (nextByTime_ < byTime_.size()) next = byTime_[nextByTime_].when;
+  clock_ = std::max(clock_, std::min(deadline, next));
+  releaseDue();
 }
 
 }  // namespace skyvolta

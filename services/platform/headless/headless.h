@@ -40,25 +40,31 @@ class HeadlessPlatform final : public Platform {
   void waitUntil(std::int64_t deadline) override;
   double timeOfDay() override { return timeOfDay_; }
   void restoreDisplay() override { restored_ = true; }
-  void beforePoll() override { ++polls_; }
+  void beforePoll() override;
   void keyWaitBegins() override;
 
  private:
   struct Scheduled {
-    enum Kind { kPoll, kTime, kKeyWait } kind;
-    std::int64_t when;  // poll number or clock time; for kKeyWait set once the wait begins
+    std::int64_t when;  // poll number or clock time
+    int order;          // presses due at the same moment arrive in the order scheduled
     KeyPress press;
   };
-  bool due(const Scheduled& s) const;
-  std::int64_t nextArrival() const;
+  void sortSchedule();
+  void releaseDue();
 
   double timeOfDay_;
   std::int64_t clock_ = 0;
   int polls_ = 0;
   int presents_ = 0;
   bool restored_ = false;
-  std::vector<Scheduled> scheduled_;  // in the order they were scheduled
-  std::vector<bool> taken_;
+  bool sorted_ = true;
+  int scheduledCount_ = 0;
+  // Each kind in arrival order, with a cursor at the first press not yet arrived.
+  std::vector<Scheduled> byPoll_, byTime_, duringKeyWait_;
+  std::size_t nextByPoll_ = 0, nextByTime_ = 0;
+  // Presses that arrived and were not taken yet, oldest first from arrivedHead_.
+  std::vector<KeyPress> arrived_;
+  std::size_t arrivedHead_ = 0;
   Page lastShown_{};
   std::function<void(const Page&)> observer_;
 };
