@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play test test-release test-sanitize bench clean
+.PHONY: all build play test test-release test-sanitize bench bench-window clean
 
 all: build
 
@@ -33,6 +33,13 @@ test-sanitize:
 	cmake -S . -B $(ASAN_BUILD) -DSKYVOLTA_WERROR=ON -DSKYVOLTA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The window's frame pacing, CPU use and key latency, on a virtual display (not part of test).
+bench-window:
+	@tools/ensure-deps test
+	cmake -S . -B $(BUILD) -DSKYVOLTA_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target skyvolta-window-bench
+	bench/window_bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
