@@ -10,19 +10,34 @@ constexpr std::int64_t kKeyWaitDelay = 1'000'000;  // 1 ms into the wait
 constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::max();
 }  // namespace
 
-void HeadlessPlatform::pressAtPoll(int poll, KeyPress press) {
-  scheduled_.push_back({Scheduled::kPoll, poll, press});
+void HeadlessPlatform::schedule(Scheduled s) {
+  std::int64_t& first = s.kind == Scheduled::kPoll ? firstPollDue_ : firstTimeDue_;
+  first = std::min(first, s.when);
+  scheduled_.push_back(s);
   taken_.push_back(false);
+}
+
+void HeadlessPlatform::pressAtPoll(int poll, KeyPress press) {
+  schedule({Scheduled::kPoll, poll, press});
 }
 
 void HeadlessPlatform::pressDuringKeyWait(KeyPress press) {
-  scheduled_.push_back({Scheduled::kKeyWait, kUnset, press});
-  taken_.push_back(false);
+  schedule({Scheduled::kKeyWait, kUnset, press});
 }
 
 void HeadlessPlatform::pressAt(std::int64_t time, KeyPress press) {
-  scheduled_.push_back({Scheduled::kTime, time, press});
-  taken_.push_back(false);
+  schedule({Scheduled::kTime, time, press});
+}
+
+void HeadlessPlatform::refreshFirstDue() {
+  firstPollDue_ = kUnset;
+  firstTimeDue_ = kUnset;
+  for (std::size_t i = 0; i < scheduled_.size(); ++i) {
+    if (taken_[i]) continue;
+    const Scheduled& s = scheduled_[i];
+    std::int64_t& first = s.kind == Scheduled::kPoll ? firstPollDue_ : firstTimeDue_;
+    first = std::min(first, s.when);
+  }
 }
 
 void HeadlessPlatform::present(const std::uint8_t* page) {
@@ -36,6 +51,7 @@ bool HeadlessPlatform::due(const Scheduled& s) const {
 }
 
 bool HeadlessPlatform::nextKeyPress(KeyPress& press) {
+  if (firstPollDue_ > polls_ && firstTimeDue_ > clock_) return false;
   // Presses come out in arrival order: earliest moment first, then the order of scheduling.
   std::size_t best = scheduled_.size();
   for (std::size_t i = 0; i < scheduled_.size(); ++i) {
@@ -51,10 +67,12 @@ bool HeadlessPlatform::nextKeyPress(KeyPress& press) {
   if (best == scheduled_.size()) return false;
   taken_[best] = true;
   press = scheduled_[best].press;
+  refreshFirstDue();
   return true;
 }
 
 std::int64_t HeadlessPlatform::nextArrival() const {
+  if (firstTimeDue_ > clock_) return firstTimeDue_;
   std::int64_t next = kUnset;
   for (std::size_t i = 0; i < scheduled_.size(); ++i) {
     const Scheduled& s = scheduled_[i];
@@ -70,6 +88,7 @@ void HeadlessPlatform::keyWaitBegins() {
       s.when = clock_ + kKeyWaitDelay;
     }
   }
+  refreshFirstDue();
 }
 
 void HeadlessPlatform::waitUntil(std::int64_t deadline) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "services/platform/platform.h"
@@ -51,6 +52,8 @@ class HeadlessPlatform final : public Platform {
   };
   bool due(const Scheduled& s) const;
   std::int64_t nextArrival() const;
+  void schedule(Scheduled s);
+  void refreshFirstDue();
 
   double timeOfDay_;
   std::int64_t clock_ = 0;
@@ -59,6 +62,10 @@ class HeadlessPlatform final : public Platform {
   bool restored_ = false;
   std::vector<Scheduled> scheduled_;  // in the order they were scheduled
   std::vector<bool> taken_;
+  // No key not yet taken falls due before this poll or this moment, so that the many polls and
+  // waits with nothing due need not look through the whole schedule.
+  std::int64_t firstPollDue_ = std::numeric_limits<std::int64_t>::max();
+  std::int64_t firstTimeDue_ = std::numeric_limits<std::int64_t>::max();
   Page lastShown_{};
   std::function<void(const Page&)> observer_;
 };
