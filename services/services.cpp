@@ -318,7 +318,16 @@ int formatNumber(float v, char* out) {
   } else if (std::isinf(v)) {
     n += std::snprintf(out + n, 8, "INF");
   } else if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
-    n += std::snprintf(out + n, 12, "%.0f", magnitude);
+    // Plain digits by hand: the status lines write five numbers a frame, and the formatted
+    // print was a large part of a frame's time.
+    char digits[8];
+    int count = 0;
+    auto whole = static_cast<std::uint32_t>(magnitude);
+    do {
+      digits[count++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    while (count > 0) out[n++] = digits[--count];
   } else {
     // Seven significant digits, without trailing zeros, and no zero before the point.
     char digits[24];
