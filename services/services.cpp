@@ -24,7 +24,12 @@ struct Machine {
   Platform* platform = nullptr;
   bool displayRestored = false;
 
-  Page pages[2] = {};  // [0] shown, [1] drawing
+  // The two pages trade places at every copy: pages[shownIndex] is shown, the other one is the
+  // drawing page. While drawingOwed is set the drawing page still has to be made a copy of the
+  // shown one; a frame clears the drawing page right after its copy, so most are never made.
+  Page pages[2] = {};
+  int shownIndex = 0;
+  bool drawingOwed = false;
   int row = 1;
   int column = 1;
   int colour = 15;
@@ -46,7 +51,15 @@ struct Machine {
 Machine machine;
 
 Platform& platform() { return *machine.platform; }
-Page& drawing() { return machine.pages[1]; }
+Page& shown() { return machine.pages[machine.shownIndex]; }
+Page& drawingAsIs() { return machine.pages[1 - machine.shownIndex]; }
+Page& drawing() {
+  if (machine.drawingOwed) {
+    drawingAsIs() = shown();
+    machine.drawingOwed = false;
+  }
+  return drawingAsIs();
+}
 
 // Each glyph row byte spread to eight 0/1 bytes, leftmost pixel first, so that a row of a cell is
 // one multiply and one 8-byte store.
@@ -165,6 +178,7 @@ int runProgram(Platform& p, const std::function<void()>& entry) {
 
 void setScreen() {
   for (Page& page : machine.pages) page.fill(0);
+  machine.drawingOwed = false;
   machine.row = 1;
   machine.column = 1;
   machine.colour = 15;
@@ -172,14 +186,18 @@ void setScreen() {
 }
 
 void clearPage() {
-  drawing().fill(0);
+  drawingAsIs().fill(0);
+  machine.drawingOwed = false;
   machine.row = 1;
   machine.column = 1;
 }
 
 void copyPage() {
-  machine.pages[0] = drawing();
-  platform().present(machine.pages[0].data());
+  if (!machine.drawingOwed) {  // else the two pages are already alike
+    machine.shownIndex = 1 - machine.shownIndex;
+    machine.drawingOwed = true;
+  }
+  platform().present(shown().data());
   // Hold a steady pace without catching up in a burst after a stall.
   const std::int64_t now = platform().now();
   if (!machine.paced || now - machine.frameSlot > kFrameNanoseconds) {
@@ -409,8 +427,8 @@ void endProgram() {
 
 // --- Inspection -------------------------------------------------------------------------------
 
-const std::uint8_t* drawingPage() { return machine.pages[1].data(); }
-const std::uint8_t* shownPage() { return machine.pages[0].data(); }
+const std::uint8_t* drawingPage() { return drawing().data(); }
+const std::uint8_t* shownPage() { return shown().data(); }
 int cursorRow() { return machine.row; }
 int cursorColumn() { return machine.column; }
 int textColour() { return machine.colour; }
