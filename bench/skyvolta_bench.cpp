@@ -115,18 +115,30 @@ void WholeGame(benchmark::State& state) {
 BENCHMARK(WholeGame)->Unit(benchmark::kMillisecond);
 
 // A page with every colour in runs of different lengths, as a picture of the game has them.
-void PageToRgb32(benchmark::State& state) {
+void convertPage(benchmark::State& state, void (*convert)(const std::uint8_t*, std::uint32_t*)) {
   std::vector<std::uint8_t> page(kPageSize);
   for (int i = 0; i < kPageSize; ++i) page[static_cast<std::size_t>(i)] = (i / 3 + i / 320) % 16;
   std::vector<std::uint32_t> out(kPageSize);
   for (auto _ : state) {
-    pageToRgb32(page.data(), out.data());
+    convert(page.data(), out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kRgbBytes));
 }
+
+void PageToRgb32(benchmark::State& state) {
+  convertPage(state, pageToRgb32);
+}
 BENCHMARK(PageToRgb32);
+
+// Each way of converting this machine can run, to see what the choice of pageToRgb32() gains.
+void registerEachConverter() {
+  for (const PageConverter& converter : pageConverters()) {
+    benchmark::RegisterBenchmark((std::string("PageToRgb32_") + converter.name).c_str(),
+                                 convertPage, converter.convert);
+  }
+}
 
 // --- The ratio table --------------------------------------------------------------------------
 
@@ -209,6 +221,7 @@ void printRatios(const RatioReporter& reporter) {
 }  // namespace skyvolta
 
 int main(int argc, char** argv) {
+  skyvolta::registerEachConverter();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   skyvolta::RatioReporter reporter;
