@@ -53,11 +53,12 @@ Machine machine;
 Platform& platform() { return *machine.platform; }
 Page& shown() { return machine.pages[machine.shownIndex]; }
 Page& drawingAsIs() { return machine.pages[1 - machine.shownIndex]; }
+[[gnu::noinline]] void settleDrawing() {
+  drawingAsIs() = shown();
+  machine.drawingOwed = false;
+}
 Page& drawing() {
-  if (machine.drawingOwed) {
-    drawingAsIs() = shown();
-    machine.drawingOwed = false;
-  }
+  if (machine.drawingOwed) settleDrawing();
   return drawingAsIs();
 }
 
@@ -292,7 +293,15 @@ bool putImage(float xf, float yf, const SpriteImage& image) {
   const std::uint8_t* source = image.pixels.data();
   std::uint8_t* target = drawing().data() + static_cast<int>(y) * kScreenWidth + static_cast<int>(x);
   for (int r = 0; r < image.height; ++r, source += image.width, target += kScreenWidth) {
-    for (int c = 0; c < image.width; ++c) target[c] ^= source[c];
+    int c = 0;
+    for (; c + 8 <= image.width; c += 8) {  // eight pixels at a time
+      std::uint64_t pixels, under;
+      std::memcpy(&pixels, source + c, 8);
+      std::memcpy(&under, target + c, 8);
+      under ^= pixels;
+      std::memcpy(target + c, &under, 8);
+    }
+    for (; c < image.width; ++c) target[c] ^= source[c];
   }
   return true;
 }
