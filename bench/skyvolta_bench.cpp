@@ -186,9 +186,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> singles_;
 };
 
-std::string microseconds(double ns) {
+std::string duration(double ns) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f us", ns / 1000.0);
+  if (ns >= 1e7) {
+    std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
+  } else {
+    std::snprintf(text, sizeof text, "%.2f us", ns / 1e3);
+  }
   return text;
 }
 
@@ -212,8 +216,7 @@ void printRatios(const RatioReporter& reporter) {
       std::snprintf(goal, sizeof goal, "<= %.0f %s", r.goal, ratio <= r.goal ? "met" : "MISSED");
     }
     std::printf("| %s (%s) | %s | %s | %s | %.2f | %s |\n", r.what, r.figure,
-                microseconds(*figure).c_str(), floorName, microseconds(floorNs).c_str(), ratio,
-                goal);
+                duration(*figure).c_str(), floorName, duration(floorNs).c_str(), ratio, goal);
   }
 }
 
