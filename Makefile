@@ -1,6 +1,8 @@
 # The README's two commands: `make play` and `make test`. Everything else wraps CMake.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-bench
+BENCH_FLAGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
@@ -41,5 +43,12 @@ bench-window:
 	cmake --build $(BUILD) -j $(JOBS) --target skyvolta-window-bench
 	bench/window_bench.sh $(BUILD)
 
+# A release build of the benchmarks alone; the report ends with each figure over its floor.
+bench:
+	@tools/ensure-deps bench
+	cmake -S . -B $(BENCH_BUILD) -DSKYVOLTA_WERROR=ON -DSKYVOLTA_BENCH=ON -DSKYVOLTA_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target skyvolta_bench
+	$(BENCH_BUILD)/bench/skyvolta_bench $(BENCH_FLAGS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -24,7 +24,12 @@ struct Machine {
   Platform* platform = nullptr;
   bool displayRestored = false;
 
-  Page pages[2] = {};  // [0] shown, [1] drawing
+  // The two pages trade places at every copy: pages[shownIndex] is shown, the other one is the
+  // drawing page. While drawingOwed is set the drawing page still has to be made a copy of the
+  // shown one; a frame clears the drawing page right after its copy, so most are never made.
+  Page pages[2] = {};
+  int shownIndex = 0;
+  bool drawingOwed = false;
   int row = 1;
   int column = 1;
   int colour = 15;
@@ -46,7 +51,16 @@ struct Machine {
 Machine machine;
 
 Platform& platform() { return *machine.platform; }
-Page& drawing() { return machine.pages[1]; }
+Page& shown() { return machine.pages[machine.shownIndex]; }
+Page& drawingAsIs() { return machine.pages[1 - machine.shownIndex]; }
+[[gnu::noinline]] void settleDrawing() {
+  drawingAsIs() = shown();
+  machine.drawingOwed = false;
+}
+Page& drawing() {
+  if (machine.drawingOwed) settleDrawing();
+  return drawingAsIs();
+}
 
 // Each glyph row byte spread to eight 0/1 bytes, leftmost pixel first, so that a row of a cell is
 // one multiply and one 8-byte store.
@@ -165,6 +179,7 @@ int runProgram(Platform& p, const std::function<void()>& entry) {
 
 void setScreen() {
   for (Page& page : machine.pages) page.fill(0);
+  machine.drawingOwed = false;
   machine.row = 1;
   machine.column = 1;
   machine.colour = 15;
@@ -172,14 +187,18 @@ void setScreen() {
 }
 
 void clearPage() {
-  drawing().fill(0);
+  drawingAsIs().fill(0);
+  machine.drawingOwed = false;
   machine.row = 1;
   machine.column = 1;
 }
 
 void copyPage() {
-  machine.pages[0] = drawing();
-  platform().present(machine.pages[0].data());
+  if (!machine.drawingOwed) {  // else the two pages are already alike
+    machine.shownIndex = 1 - machine.shownIndex;
+    machine.drawingOwed = true;
+  }
+  platform().present(shown().data());
   // Hold a steady pace without catching up in a burst after a stall.
   const std::int64_t now = platform().now();
   if (!machine.paced || now - machine.frameSlot > kFrameNanoseconds) {
@@ -274,7 +293,15 @@ bool putImage(float xf, float yf, const SpriteImage& image) {
   const std::uint8_t* source = image.pixels.data();
   std::uint8_t* target = drawing().data() + static_cast<int>(y) * kScreenWidth + static_cast<int>(x);
   for (int r = 0; r < image.height; ++r, source += image.width, target += kScreenWidth) {
-    for (int c = 0; c < image.width; ++c) target[c] ^= source[c];
+    int c = 0;
+    for (; c + 8 <= image.width; c += 8) {  // eight pixels at a time
+      std::uint64_t pixels, under;
+      std::memcpy(&pixels, source + c, 8);
+      std::memcpy(&under, target + c, 8);
+      under ^= pixels;
+      std::memcpy(target + c, &under, 8);
+    }
+    for (; c < image.width; ++c) target[c] ^= source[c];
   }
   return true;
 }
@@ -318,7 +345,16 @@ int formatNumber(float v, char* out) {
   } else if (std::isinf(v)) {
     n += std::snprintf(out + n, 8, "INF");
   } else if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
-    n += std::snprintf(out + n, 12, "%.0f", magnitude);
+    // Plain digits by hand: the status lines write five numbers a frame, and the formatted
+    // print was a large part of a frame's time.
+    char digits[8];
+    int count = 0;
+    auto whole = static_cast<std::uint32_t>(magnitude);
+    do {
+      digits[count++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    while (count > 0) out[n++] = digits[--count];
   } else {
     // Seven significant digits, without trailing zeros, and no zero before the point.
     char digits[24];
@@ -400,8 +436,8 @@ void endProgram() {
 
 // --- Inspection -------------------------------------------------------------------------------
 
-const std::uint8_t* drawingPage() { return machine.pages[1].data(); }
-const std::uint8_t* shownPage() { return machine.pages[0].data(); }
+const std::uint8_t* drawingPage() { return drawing().data(); }
+const std::uint8_t* shownPage() { return shown().data(); }
 int cursorRow() { return machine.row; }
 int cursorColumn() { return machine.column; }
 int textColour() { return machine.colour; }

@@ -114,6 +114,7 @@ float randomUnit();
 [[noreturn]] void endProgram();
 
 // --- Inspection, for front-ends and tests -----------------------------------------------------
+// A page pointer holds until the next copyPage(), which may move the pages.
 
 const std::uint8_t* drawingPage();
 const std::uint8_t* shownPage();

@@ -38,8 +38,14 @@ void HeadlessPlatform::sortSchedule() {
 
 void HeadlessPlatform::releaseDue() {
   sortSchedule();
-  while (nextByTime_ < byTime_.size() && byTime_[nextByTime_].when <= clock_) {
-    arrived_.push_back(byTime_[nextByTime_++].press);
+  // Presses of both kinds that fall due together arrive in the order they were scheduled.
+  for (;;) {
+    const bool timeDue = nextByTime_ < byTime_.size() && byTime_[nextByTime_].when <= clock_;
+    const bool pollDue = nextByPoll_ < byPoll_.size() && byPoll_[nextByPoll_].when <= polls_;
+    if (!timeDue && !pollDue) return;
+    const bool takeTime =
+        timeDue && (!pollDue || byTime_[nextByTime_].order < byPoll_[nextByPoll_].order);
+    arrived_.push_back(takeTime ? byTime_[nextByTime_++].press : byPoll_[nextByPoll_++].press);
   }
 }
 
@@ -59,9 +65,6 @@ bool HeadlessPlatform::nextKeyPress(KeyPress& press) {
 void HeadlessPlatform::beforePoll() {
   ++polls_;
   releaseDue();
-  while (nextByPoll_ < byPoll_.size() && byPoll_[nextByPoll_].when <= polls_) {
-    arrived_.push_back(byPoll_[nextByPoll_++].press);
-  }
 }
 
 void HeadlessPlatform::keyWaitBegins() {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "services/palette.h"
+#include "services/present.h"
 #include "services/platform/keys.h"
 #include "services/platform/window_shape.h"
 #include "services/services.h"
@@ -269,7 +269,7 @@ void SdlPlatform::restoreDisplay() {
 
 void SdlPlatform::present(const std::uint8_t* page) {
   if (renderer_ == nullptr) return;
-  for (int i = 0; i < kPageSize; ++i) shown_[i] = 0xFF000000u | kPalette[page[i] & 15];
+  pageToRgb32(page, shown_.data());
   SDL_UpdateTexture(pageTexture_, nullptr, shown_.data(), kScreenWidth * 4);
   draw();
 }
