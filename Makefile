@@ -1,10 +1,13 @@
 # The README's two commands: `make play` and `make test`. Everything else wraps CMake.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs; `make fuzz FUZZ_SECONDS=600` for a long run by hand.
+FUZZ_SECONDS ?= 15
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play test test-release test-sanitize bench clean
+.PHONY: all build play test test-release test-sanitize test-fuzz fuzz bench clean
 
 all: build
 
@@ -20,7 +23,7 @@ play:
 	@if [ -x $(BUILD)/skyvolta ]; then exec $(BUILD)/skyvolta; \
 	else echo "make play: no interactive front-end is built yet; try $(BUILD)/skyvolta-replay"; exit 1; fi
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-fuzz
 
 test-release:
 	@tools/ensure-deps test
@@ -34,5 +37,16 @@ test-sanitize:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets, built with clang in their own folder and run side by side for a bounded
+# time; any finding fails the run and leaves its input in $(FUZZ_BUILD)/fuzz/TARGET/.
+fuzz:
+	@tools/ensure-deps fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSKYVOLTA_FUZZ=ON -DSKYVOLTA_TESTS=OFF \
+	  -DSKYVOLTA_WERROR=ON -DSKYVOLTA_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
+
+test-fuzz: fuzz
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
