@@ -29,8 +29,9 @@ void onMalloc(const volatile void*, std::size_t) {
 }
 void onFree(const volatile void*) {}
 
-// The headless machine, with the counting window opened at the first poll (start-up is over)
-// and closed when the display is given back (the end of the program, which may allocate).
+// The headless machine, with the counting window opened when the title's wait begins (all that
+// start-up builds is built by then) and closed when the display is given back (the end of the
+// program, which may allocate).
 class WatchedPlatform final : public Platform {
  public:
   explicit WatchedPlatform(HeadlessPlatform& inner) : inner_(inner) {}
@@ -44,11 +45,11 @@ class WatchedPlatform final : public Platform {
     counting = false;
     inner_.restoreDisplay();
   }
-  void beforePoll() override {
+  void beforePoll() override { inner_.beforePoll(); }
+  void keyWaitBegins() override {
     counting = true;
-    inner_.beforePoll();
+    inner_.keyWaitBegins();
   }
-  void keyWaitBegins() override { inner_.keyWaitBegins(); }
 
  private:
   HeadlessPlatform& inner_;
