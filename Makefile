@@ -3,10 +3,13 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 BENCH_FLAGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs; `make fuzz FUZZ_SECONDS=600` for a long run by hand.
+FUZZ_SECONDS ?= 15
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play test test-release test-sanitize bench bench-window clean
+.PHONY: all build play test test-release test-sanitize test-fuzz fuzz bench bench-window clean
 
 all: build
 
@@ -22,7 +25,7 @@ play:
 	@if [ -x $(BUILD)/skyvolta ]; then exec $(BUILD)/skyvolta; \
 	else echo "make play: no interactive front-end is built yet; try $(BUILD)/skyvolta-replay"; exit 1; fi
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-fuzz
 
 test-release:
 	@tools/ensure-deps test
@@ -50,5 +53,16 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target skyvolta_bench
 	$(BENCH_BUILD)/bench/skyvolta_bench $(BENCH_FLAGS)
 
+# The libFuzzer targets, built with clang in their own folder and run side by side for a bounded
+# time; any finding fails the run and leaves its input in $(FUZZ_BUILD)/fuzz/TARGET/.
+fuzz:
+	@tools/ensure-deps fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSKYVOLTA_FUZZ=ON -DSKYVOLTA_TESTS=OFF \
+	  -DSKYVOLTA_WERROR=ON -DSKYVOLTA_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
+
+test-fuzz: fuzz
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

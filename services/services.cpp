@@ -20,6 +20,9 @@ constexpr int kKeyBufferSize = 15;
 // Coordinates beyond this are cut down before line drawing so that integer steps stay defined.
 constexpr double kLineReach = 32768.0;
 
+// A wait for a key lasts at most a day; the tick count of a longer one would not fit an int.
+constexpr int kLongestKeyWait = 86'400;
+
 struct Machine {
   Platform* platform = nullptr;
   bool displayRestored = false;
@@ -234,7 +237,9 @@ void drawLine(float x1f, float y1f, float x2f, float y2f, int colourArg) {
                    std::fabs(x2) > kLineReach || std::fabs(y2) > kLineReach;
   if (far) {
     if (std::isinf(x1) || std::isinf(y1) || std::isinf(x2) || std::isinf(y2)) {
-      if (x1 != x2) return;  // no defined direction towards the screen
+      // No defined direction towards the screen, or a column at infinity, whose clipping
+      // would give NaN.
+      if (x1 != x2 || std::isinf(x1)) return;
       y1 = std::clamp(y1, -kLineReach, kLineReach);
       y2 = std::clamp(y2, -kLineReach, kLineReach);
     }
@@ -382,6 +387,7 @@ KeyText pollKey() {
 
 int ticksForSeconds(int seconds) {
   if (seconds <= 0) return 0;
+  seconds = std::min(seconds, kLongestKeyWait);
   return 18 * seconds + (seconds + 2) / 5;  // s / 5 to nearest, a remainder of 3 or 4 up
 }
 

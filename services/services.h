@@ -7,7 +7,8 @@
 //
 // Out-of-range arguments the game never passes have a defined result: coordinates that are NaN,
 // infinite or huge are simply off the screen; colours keep their low 8 bits and anything above 15
-// is 15 (setTextColour() included); locate() clamps rows to 1..25 and columns to 1..40.
+// is 15 (setTextColour() included); locate() clamps rows to 1..25 and columns to 1..40; a wait
+// for a key of more than a day (86400 seconds) waits a day.
 
 #include <cstdint>
 #include <functional>

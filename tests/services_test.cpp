@@ -117,7 +117,9 @@ TEST(Screen, LinesIncludeEndPointsAndAreCutAtTheEdges) {
       {0, 0, 0, 199, 200, -1, -1, -1},  // full column
       {10, -1e9f, 10, 1e9f, 200, -1, -1, -1},
       {10, -kInf, 10, kInf, 200, -1, -1, -1},
-      {-5, 0, 5, 10, 6, -1, -1, -1},  // enters through the left edge
+      {kInf, 0, kInf, 50, 0, 1, 0, 0},  // a column at infinity
+      {-kInf, -kInf, -kInf, kInf, 0, 1, 0, 0},
+      {-5, 0, 5, 10, 6, -1, -1, -1},      // enters through the left edge
       {1e9f, 1e9f, 2e9f, 3e9f, 0, 1, 0, 0},
   };
   for (const Case& c : cases) {
@@ -403,6 +405,10 @@ TEST(Keyboard, WaitForKey) {
   EXPECT_EQ(ticksForSeconds(12), 218);
   EXPECT_EQ(ticksForSeconds(13), 237);
   EXPECT_EQ(ticksForSeconds(5), 91);
+  // Longer than a day counts as a day, where 18 ticks a second would overflow an int.
+  EXPECT_EQ(ticksForSeconds(86'400), 18 * 86'400 + 17'280);
+  EXPECT_EQ(ticksForSeconds(std::numeric_limits<int>::max()), ticksForSeconds(86'400));
+  EXPECT_EQ(ticksForSeconds(-5), 0);
   EXPECT_NEAR(218 * kTickNanoseconds / 1e9, 11.97, 0.005);
 }
 

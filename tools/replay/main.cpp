@@ -21,7 +21,7 @@ namespace skyvolta {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR]\n";
+    "usage: skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR]";
 
 struct Options {
   double clock = 0;
@@ -30,7 +30,12 @@ struct Options {
   std::string pngDir;
 };
 
-int fail(const std::string& message) {
+// One line on stderr and status 2. Control bytes (from arguments or file names) are shown as '?'
+// so that the message stays one line whatever was passed.
+int fail(std::string message) {
+  for (char& c : message) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
   std::fprintf(stderr, "skyvolta-replay: %s\n", message.c_str());
   return 2;
 }
@@ -139,6 +144,9 @@ bool writePng(const std::string& path, const HeadlessPlatform::Page& page) {
 }
 
 std::optional<std::string> readFile(const std::string& path) {
+  // A folder opens as a stream that reads as empty; it is not an empty script.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;
@@ -152,7 +160,9 @@ int run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool takesValue = arg == "--clock" || arg == "--keys" || arg == "--png";
-    if (takesValue && i + 1 >= argc) return fail(std::string(arg) + " needs a value\n" + kUsage);
+    if (takesValue && i + 1 >= argc) {
+      return fail(std::string(arg) + " needs a value (" + kUsage + ")");
+    }
     if (arg == "--clock") {
       const std::optional<double> clock = parseClock(argv[++i]);
       if (!clock) {
@@ -167,7 +177,7 @@ int run(int argc, char** argv) {
     } else if (arg == "--trace") {
       options.trace = true;
     } else {
-      return fail("unknown argument '" + std::string(arg) + "'\n" + kUsage);
+      return fail("unknown argument '" + std::string(arg) + "' (" + kUsage + ")");
     }
   }
 

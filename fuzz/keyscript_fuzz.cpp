@@ -1,0 +1,78 @@
+// The replay tool's input parsing under any bytes: the same input is read as a whole key script,
+// line by line, and as a --clock value. Each either succeeds with values in range or gives one
+// message a person can read on one line.
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "tools/replay/keyscript.h"
+
+namespace skyvolta {
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) fuzz::fail("keyscript", what);
+}
+
+// "LINE: what is wrong": a line number, then printable text only, of a length a person reads.
+bool isOneLineMessage(std::string_view message) {
+  const std::size_t colon = message.find(": ");
+  if (colon == 0 || colon == std::string_view::npos) return false;
+  if (message.substr(0, colon).find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  if (message.size() > 200) return false;
+  for (const char c : message) {
+    if (c < ' ' || c > '~') return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace skyvolta
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace skyvolta;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  const KeyScript script = parseKeyScript(text);
+  if (!script.error.empty()) {
+    check(isOneLineMessage(script.error), "an error that is not one readable line");
+  }
+
+  // Lines are read one by one: the whole script gives the keys of its lines in order, and fails
+  // where its first bad line fails on its own, with that line's number.
+  std::vector<ScriptedKey> keys;
+  std::string_view rest = text;
+  for (int line = 1;; ++line) {
+    const std::size_t end = rest.find('\n');
+    const KeyScript alone = parseKeyScript(rest.substr(0, end));
+    if (!alone.error.empty()) {
+      check(alone.error.starts_with("1: "), "a one-line script failed on another line");
+      check(script.error == std::to_string(line) + alone.error.substr(1),
+            "the script failed other than its first bad line");
+      break;
+    }
+    keys.insert(keys.end(), alone.keys.begin(), alone.keys.end());
+    if (end == std::string_view::npos) {
+      check(script.error.empty(), "a script of good lines failed");
+      check(script.keys.size() == keys.size(), "the script lost or made up keys");
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        check(script.keys[i].poll == keys[i].poll && script.keys[i].press == keys[i].press,
+              "the script changed a key");
+        check(keys[i].poll >= 0 && keys[i].poll <= 1'000'000'000, "a poll out of range");
+      }
+      break;
+    }
+    rest.remove_prefix(end + 1);
+  }
+
+  if (const std::optional<double> clock = parseClock(text)) {
+    check(std::isfinite(*clock) && *clock >= 0 && *clock < 86400, "a clock outside the day");
+  }
+  return 0;
+}
