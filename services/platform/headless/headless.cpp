@@ -11,17 +11,22 @@ constexpr std::int64_t kKeyWaitDelay = 1'000'000;  // 1 ms into the wait
 
 void HeadlessPlatform::pressAtPoll(int poll, KeyPress press) {
   byPoll_.push_back({poll, scheduledCount_++, press});
+  arrived_.reserve(static_cast<std::size_t>(scheduledCount_));
   sorted_ = false;
 }
 
 void HeadlessPlatform::pressDuringKeyWait(KeyPress press) {
   duringKeyWait_.push_back({0, scheduledCount_++, press});
+  arrived_.reserve(static_cast<std::size_t>(scheduledCount_));
+  // Room for it among the timed presses, so that the wait itself allocates nothing.
+  byTime_.reserve(byTime_.size() + duringKeyWait_.size());
   sorted_ = false;
 }
 
 void HeadlessPlatform::pressAt(std::int64_t time, KeyPress press) {
   // A press scheduled while the program runs must not land before presses already queued.
   byTime_.push_back({std::max(time, clock_), scheduledCount_++, press});
+  arrived_.reserve(static_cast<std::size_t>(scheduledCount_));
   sorted_ = false;
 }
 
@@ -32,7 +37,6 @@ void HeadlessPlatform::sortSchedule() {
   };
   std::sort(byPoll_.begin() + static_cast<std::ptrdiff_t>(nextByPoll_), byPoll_.end(), earlier);
   std::sort(byTime_.begin() + static_cast<std::ptrdiff_t>(nextByTime_), byTime_.end(), earlier);
-  arrived_.reserve(static_cast<std::size_t>(scheduledCount_));
   sorted_ = true;
 }
 
@@ -68,8 +72,11 @@ void HeadlessPlatform::beforePoll() {
 }
 
 void HeadlessPlatform::keyWaitBegins() {
-  for (const Scheduled& s : duringKeyWait_) pressAt(clock_ + kKeyWaitDelay, s.press);
+  if (duringKeyWait_.empty()) return;
+  for (const Scheduled& s : duringKeyWait_)
+    byTime_.push_back({clock_ + kKeyWaitDelay, s.order, s.press});
   duringKeyWait_.clear();
+  sorted_ = false;
 }
 
 void HeadlessPlatform::waitUntil(std::int64_t deadline) {
