@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real skyvolta in a window on a virtual X display: it shows the title, Enter leaves it, "q"
-# ends the program with status 0 and the window gone; closing the window and the stop signals end
-# it with status 0 as well; with no display at all it says why and fails.
+# ends the program with status 0 and the window gone; Alt+F10, closing the window and the stop
+# signals end it with status 0 as well, at the title and in play; with no display at all it says
+# why and fails.
 # Usage: e2e_window.sh SKYVOLTA WINDOW_CHECK
 # Exits 77 (skipped) only when there is no Xvfb to run it on.
 set -u
@@ -103,20 +104,40 @@ xdotool key q
 expect_end keys 0
 echo "ok: title shown, Enter left it, q ended the program with status 0"
 
-# 2. The window manager's close button, during the title wait.
-start_game close
-shows_title || fail "close: no title"
-"$check" close "$window" || fail "close: could not send the close request"
-expect_end close 0
-echo "ok: closing the window ended the program with status 0"
+# Enter leaves the title; succeeds once the window no longer shows it.
+leave_title() {
+  xdotool windowfocus --sync "$window"
+  xdotool key Return
+  for _ in $(seq 30); do
+    sleep 0.1
+    "$check" title "$window" 2>/dev/null || return 0
+  done
+  return 1
+}
 
-# 3. The stop signals, during the title wait.
-for signal in INT TERM; do
-  start_game "sig$signal"
-  shows_title || fail "sig$signal: no title"
-  kill -s "$signal" "$game_pid"
-  expect_end "sig$signal" 0
-  echo "ok: SIG$signal ended the program with status 0"
+# 2. Alt+F10 in play quits like "q".
+start_game altf10
+shows_title || fail "altf10: no title"
+leave_title || fail "altf10: Enter did not leave the title"
+xdotool key alt+F10
+expect_end altf10 0
+echo "ok: Alt+F10 in play ended the program with status 0"
+
+# 3. The window manager's close button and the stop signals, during the title wait and in play.
+for way in close INT TERM; do
+  for phase in title play; do
+    name="$way-$phase"
+    start_game "$name"
+    shows_title || fail "$name: no title"
+    if [ "$phase" = play ]; then leave_title || fail "$name: Enter did not leave the title"; fi
+    if [ "$way" = close ]; then
+      "$check" close "$window" || fail "$name: could not send the close request"
+    else
+      kill -s "$way" "$game_pid"
+    fi
+    expect_end "$name" 0
+    echo "ok: $way during the $phase ended the program with status 0"
+  done
 done
 
 # 4. No display: one line saying why, status 1.
