@@ -53,9 +53,15 @@ struct Machine {
 
 Machine machine;
 
-Platform& platform() { return *machine.platform; }
-Page& shown() { return machine.pages[machine.shownIndex]; }
-Page& drawingAsIs() { return machine.pages[1 - machine.shownIndex]; }
+Platform& platform() {
+  return *machine.platform;
+}
+Page& shown() {
+  return machine.pages[machine.shownIndex];
+}
+Page& drawingAsIs() {
+  return machine.pages[1 - machine.shownIndex];
+}
 [[gnu::noinline]] void settleDrawing() {
   drawingAsIs() = shown();
   machine.drawingOwed = false;
@@ -83,9 +89,13 @@ std::uint8_t colourOf(int colour) {
 }
 
 // Nearest whole number with halves to even; NaN stays NaN.
-double roundCoordinate(float v) { return std::nearbyint(static_cast<double>(v)); }
+double roundCoordinate(float v) {
+  return std::nearbyint(static_cast<double>(v));
+}
 
-bool onScreen(double x, double y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+bool onScreen(double x, double y) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
 
 void drainKeys() {
   KeyPress press;
@@ -281,9 +291,10 @@ SpriteImage captureImage(float x1f, float y1f, float x2f, float y2f) {
   image.height = static_cast<int>(bottom - top) + 1;
   image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
   for (int r = 0; r < image.height; ++r) {
-    std::memcpy(image.pixels.data() + r * image.width,
-                drawing().data() + (static_cast<int>(top) + r) * kScreenWidth + static_cast<int>(left),
-                static_cast<std::size_t>(image.width));
+    std::memcpy(
+        image.pixels.data() + r * image.width,
+        drawing().data() + (static_cast<int>(top) + r) * kScreenWidth + static_cast<int>(left),
+        static_cast<std::size_t>(image.width));
   }
   return image;
 }
@@ -296,7 +307,8 @@ bool putImage(float xf, float yf, const SpriteImage& image) {
     return false;
   }
   const std::uint8_t* source = image.pixels.data();
-  std::uint8_t* target = drawing().data() + static_cast<int>(y) * kScreenWidth + static_cast<int>(x);
+  std::uint8_t* target =
+      drawing().data() + static_cast<int>(y) * kScreenWidth + static_cast<int>(x);
   for (int r = 0; r < image.height; ++r, source += image.width, target += kScreenWidth) {
     int c = 0;
     for (; c + 8 <= image.width; c += 8) {  // eight pixels at a time
@@ -313,14 +325,18 @@ bool putImage(float xf, float yf, const SpriteImage& image) {
 
 // --- Text -------------------------------------------------------------------------------------
 
-void setTextColour(int colour) { machine.colour = colourOf(colour); }
+void setTextColour(int colour) {
+  machine.colour = colourOf(colour);
+}
 
 void locate(int row, int column) {
   machine.row = std::clamp(row, 1, kTextRows);
   machine.column = std::clamp(column, 1, kTextColumns);
 }
 
-void printText(std::string_view text) { writeItem(text); }
+void printText(std::string_view text) {
+  writeItem(text);
+}
 
 void printNumber(float v) {
   char text[32];
@@ -442,11 +458,23 @@ void endProgram() {
 
 // --- Inspection -------------------------------------------------------------------------------
 
-const std::uint8_t* drawingPage() { return drawing().data(); }
-const std::uint8_t* shownPage() { return shown().data(); }
-int cursorRow() { return machine.row; }
-int cursorColumn() { return machine.column; }
-int textColour() { return machine.colour; }
-std::uint32_t randomState() { return machine.random; }
+const std::uint8_t* drawingPage() {
+  return drawing().data();
+}
+const std::uint8_t* shownPage() {
+  return shown().data();
+}
+int cursorRow() {
+  return machine.row;
+}
+int cursorColumn() {
+  return machine.column;
+}
+int textColour() {
+  return machine.colour;
+}
+std::uint32_t randomState() {
+  return machine.random;
+}
 
 }  // namespace skyvolta

@@ -119,7 +119,7 @@ TEST(Screen, LinesIncludeEndPointsAndAreCutAtTheEdges) {
       {10, -kInf, 10, kInf, 200, -1, -1, -1},
       {kInf, 0, kInf, 50, 0, 1, 0, 0},  // a column at infinity
       {-kInf, -kInf, -kInf, kInf, 0, 1, 0, 0},
-      {-5, 0, 5, 10, 6, -1, -1, -1},      // enters through the left edge
+      {-5, 0, 5, 10, 6, -1, -1, -1},  // enters through the left edge
       {1e9f, 1e9f, 2e9f, 3e9f, 0, 1, 0, 0},
   };
   for (const Case& c : cases) {
