@@ -9,6 +9,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "game/game.h"
+#include "services/platform/forwarding.h"
 #include "services/platform/headless/headless.h"
 
 namespace skyvolta {
@@ -32,27 +33,18 @@ void onFree(const volatile void*) {}
 // The headless machine, with the counting window opened when the title's wait begins (all that
 // start-up builds is built by then) and closed when the display is given back (the end of the
 // program, which may allocate).
-class WatchedPlatform final : public Platform {
+class WatchedPlatform final : public ForwardingPlatform {
  public:
-  explicit WatchedPlatform(HeadlessPlatform& inner) : inner_(inner) {}
+  using ForwardingPlatform::ForwardingPlatform;
 
-  void present(const std::uint8_t* page) override { inner_.present(page); }
-  bool nextKeyPress(KeyPress& press) override { return inner_.nextKeyPress(press); }
-  std::int64_t now() override { return inner_.now(); }
-  void waitUntil(std::int64_t deadline) override { inner_.waitUntil(deadline); }
-  double timeOfDay() override { return inner_.timeOfDay(); }
   void restoreDisplay() override {
     counting = false;
-    inner_.restoreDisplay();
+    ForwardingPlatform::restoreDisplay();
   }
-  void beforePoll() override { inner_.beforePoll(); }
   void keyWaitBegins() override {
     counting = true;
-    inner_.keyWaitBegins();
+    ForwardingPlatform::keyWaitBegins();
   }
-
- private:
-  HeadlessPlatform& inner_;
 };
 
 KeyPress anyPress(FuzzInput& in) {

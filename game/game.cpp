@@ -138,6 +138,20 @@ void quit() {
   endWith(Ending::kQuit);
 }
 
+const char* endingName(Ending ending) {
+  switch (ending) {
+    case Ending::kQuit:
+      return "quit";
+    case Ending::kLoss:
+      return "loss";
+    case Ending::kWin:
+      return "win";
+    case Ending::kNone:
+      break;
+  }
+  return "none";
+}
+
 void showLoss() {
   clearPage();
   for (int pass = 0; pass < 200; ++pass) {

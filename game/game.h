@@ -44,6 +44,9 @@ inline constexpr float kLivesPerGame = 3;
 enum class Ending { kNone, kQuit, kLoss, kWin };
 extern Ending gameEnding;
 
+// "quit", "loss", "win", or "none" while the game runs.
+const char* endingName(Ending ending);
+
 // Frames begun since start-up; 1 during the first frame.
 extern int frameNumber;
 

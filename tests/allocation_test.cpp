@@ -8,6 +8,7 @@
 #include <new>
 
 #include "game/game.h"
+#include "services/platform/forwarding.h"
 #include "services/platform/headless/headless.h"
 #include "tests/scripted_games.h"
 
@@ -135,27 +136,20 @@ namespace {
 
 // The headless machine, counting from the first keyboard poll (the first frame's first step)
 // until the display is given back, just before the program's end is thrown: throwing allocates.
-class CountingPlatform final : public Platform {
+class CountingPlatform final : public ForwardingPlatform {
  public:
-  explicit CountingPlatform(HeadlessPlatform& inner) : inner_(inner) {}
+  using ForwardingPlatform::ForwardingPlatform;
 
-  void present(const std::uint8_t* page) override { inner_.present(page); }
-  bool nextKeyPress(KeyPress& press) override { return inner_.nextKeyPress(press); }
-  std::int64_t now() override { return inner_.now(); }
-  void waitUntil(std::int64_t deadline) override { inner_.waitUntil(deadline); }
-  double timeOfDay() override { return inner_.timeOfDay(); }
   void restoreDisplay() override {
     counting = false;
-    inner_.restoreDisplay();
+    ForwardingPlatform::restoreDisplay();
   }
   void beforePoll() override {
     if (!started_) counting = started_ = true;
-    inner_.beforePoll();
+    ForwardingPlatform::beforePoll();
   }
-  void keyWaitBegins() override { inner_.keyWaitBegins(); }
 
  private:
-  HeadlessPlatform& inner_;
   bool started_ = false;
 };
 

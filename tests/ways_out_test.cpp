@@ -65,20 +65,6 @@ const WayOut kWaysOut[] = {
     {"Alt+F10 late in the win screen", 3, "5150 alt+f10", "", "win", 5000, 150},
 };
 
-const char* endingName(Ending ending) {
-  switch (ending) {
-    case Ending::kQuit:
-      return "quit";
-    case Ending::kLoss:
-      return "loss";
-    case Ending::kWin:
-      return "win";
-    case Ending::kNone:
-      break;
-  }
-  return "none";
-}
-
 // The game in this process on the headless machine: sees the end screen's polls too.
 Outcome playHeadless(const WayOut& way) {
   Outcome outcome;

@@ -81,10 +81,7 @@ int main(int argc, char** argv) {
   std::printf("# %s for --clock %.2f, made by skyvolta-autopilot\n", toWin ? "a win" : "a loss",
               clock);
   for (const auto& [poll, key] : keys) std::printf("%d %s\n", poll, key);
-  std::fprintf(stderr, "ended: %s after %d frames, score %g\n",
-               gameEnding == Ending::kWin    ? "win"
-               : gameEnding == Ending::kLoss ? "loss"
-                                             : "quit",
-               frameNumber, static_cast<double>(game.scoreUnits * kPointsPerUnit));
+  std::fprintf(stderr, "ended: %s after %d frames, score %g\n", endingName(gameEnding), frameNumber,
+               static_cast<double>(game.scoreUnits * kPointsPerUnit));
   return 0;
 }

@@ -98,20 +98,6 @@ void traceFrame() {
   std::fputs("}\n", out);
 }
 
-const char* endingName(Ending ending) {
-  switch (ending) {
-    case Ending::kQuit:
-      return "quit";
-    case Ending::kLoss:
-      return "loss";
-    case Ending::kWin:
-      return "win";
-    case Ending::kNone:
-      break;
-  }
-  return "none";
-}
-
 // Writes one shown page as a 320 x 200 RGB PNG; false on any failure.
 bool writePng(const std::string& path, const HeadlessPlatform::Page& page) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
