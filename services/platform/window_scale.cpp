@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace skyvolta {
 namespace {
 
@@ -12,6 +16,31 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
   const std::uint32_t redBlue = ((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w + 0x800080u) >> 8;
   const std::uint32_t green = ((a & 0xFF00u) * v + (b & 0xFF00u) * w + 0x8000u) >> 8;
   return 0xFF000000u | (redBlue & 0xFF00FFu) | (green & 0xFF00u);
+}
+
+// `to` = `a` with `w` 256ths of `b`, pixel by pixel: the rows on a boundary between page rows.
+void mixRow(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* to, std::size_t n,
+            std::uint32_t w) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, each channel in 16 bits: 255 * 256 + 128 still fits.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ofB = _mm_set1_epi16(static_cast<short>(w));
+  const __m128i ofA = _mm_set1_epi16(static_cast<short>(256 - w));
+  const __m128i half = _mm_set1_epi16(128);
+  const auto blend = [&](__m128i x, __m128i y) {
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(x, ofA), _mm_mullo_epi16(y, ofB));
+    return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i low = blend(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+    const __m128i high = blend(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < n; ++i) to[i] = mix(a[i], b[i], w);
 }
 
 // The first and last of `taps` that read any of the source pixels [from, to); taps only ever
@@ -97,9 +126,7 @@ Rect PictureScaler::draw(const std::uint32_t* source, Rect changed, std::uint32_
       std::memcpy(to, a, span * sizeof(std::uint32_t));
       continue;
     }
-    const std::uint32_t* b = a + width;
-    const auto w = static_cast<std::uint32_t>(t.weight);
-    for (std::size_t i = 0; i < span; ++i) to[i] = mix(a[i], b[i], w);
+    mixRow(a, a + width, to, span, static_cast<std::uint32_t>(t.weight));
   }
   return {picture_.x + x0, picture_.y + y0, x1 - x0 + 1, y1 - y0 + 1};
 }
