@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "services/platform/window_scale.h"
 #include "services/present.h"
 #include "services/services.h"
 #include "tests/scripted_games.h"
@@ -49,6 +50,22 @@ void FloorCopyRgbPage(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kRgbBytes));
 }
 BENCHMARK(FloorCopyRgbPage);
+
+// The window the window benchmark opens: 960 x 720, the picture filling it.
+constexpr Size kWindow = {960, 720};
+constexpr std::size_t kWindowPixels = static_cast<std::size_t>(kWindow.width) * kWindow.height;
+
+void FloorCopyWindow(benchmark::State& state) {
+  std::vector<std::uint32_t> from(kWindowPixels, 0xFF55AA00u), to(kWindowPixels);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), kWindowPixels * sizeof(std::uint32_t));
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(kWindowPixels * sizeof(std::uint32_t)));
+}
+BENCHMARK(FloorCopyWindow);
 
 // --- Figures ----------------------------------------------------------------------------------
 
@@ -132,6 +149,26 @@ void PageToRgb32(benchmark::State& state) {
 }
 BENCHMARK(PageToRgb32);
 
+// The whole page scaled into the window's pixels, as a window without a graphics card draws a
+// page that changed everywhere.
+void ScalePicture(benchmark::State& state) {
+  std::vector<std::uint8_t> page(kPageSize);
+  for (int i = 0; i < kPageSize; ++i) page[static_cast<std::size_t>(i)] = (i / 3 + i / 320) % 16;
+  std::vector<std::uint32_t> rgb(kPageSize), out(kWindowPixels);
+  pageToRgb32(page.data(), rgb.data());
+  PictureScaler scaler({kScreenWidth, kScreenHeight});
+  const Rect picture = pictureRect(kWindow);
+  scaler.setShape(kWindow, picture, prescale(picture, 1 << 30));
+  for (auto _ : state) {
+    scaler.draw(rgb.data(), {0, 0, kScreenWidth, kScreenHeight}, out.data(), kWindow.width);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(kWindowPixels * sizeof(std::uint32_t)));
+}
+BENCHMARK(ScalePicture);
+
 // Each way of converting this machine can run, to see what the choice of pageToRgb32() gains.
 void registerEachConverter() {
   for (const PageConverter& converter : pageConverters()) {
@@ -155,6 +192,7 @@ constexpr Ratio kRatios[] = {
     {"StatusLines", "FloorClearAndCopyPage", 1, 0, "both status lines"},
     {"WholeGame", "FloorClearAndCopyPage", 5000, 3, "a whole 5000-frame game"},
     {"PageToRgb32", "FloorCopyRgbPage", 1, 2, "a page to 32-bit pixels"},
+    {"ScalePicture", "FloorCopyWindow", 1, 0, "a page scaled into a 960 x 720 window"},
 };
 
 // The console report as usual, keeping each benchmark's time per iteration in nanoseconds: the

@@ -104,6 +104,17 @@ xdotool key q
 expect_end keys 0
 echo "ok: title shown, Enter left it, q ended the program with status 0"
 
+# 1b. The same picture when the renderer does the scaling, as it does on a graphics card (here
+# the default is to scale on the processor, the renderer being a software one).
+SKYVOLTA_SCALING=card start_game card
+shows_title || { cat "$work/check.err"; fail "card: the window does not show the title page"; }
+xdotool windowsize --sync "$window" 1013 777
+shows_title || { cat "$work/check.err"; fail "card: after a resize the title is not redrawn in 4:3"; }
+cat "$work/check.err"
+kill -s TERM "$game_pid"
+expect_end card 0
+echo "ok: the title shows the same when the renderer scales it"
+
 # Enter leaves the title; succeeds once the window no longer shows it.
 leave_title() {
   xdotool windowfocus --sync "$window"

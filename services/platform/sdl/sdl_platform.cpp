@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
-#include "services/present.h"
 #include "services/platform/keys.h"
 #include "services/platform/window_shape.h"
+#include "services/present.h"
 #include "services/services.h"
 
 namespace skyvolta {
@@ -148,6 +149,27 @@ KeyEvent describe(const SDL_KeyboardEvent& key) {
   return e;
 }
 
+// Whether the renderer's "graphics card" is a program on the processor: SDL's own software
+// renderer, or OpenGL by a software rasteriser (which still calls itself accelerated).
+bool drawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0 || SDL_GL_GetCurrentContext() == nullptr) {
+    return false;
+  }
+  using GetString = const unsigned char*(SDLCALL*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+  if (name == nullptr) return false;
+  const std::string_view card(reinterpret_cast<const char*>(name));
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"}) {
+    if (card.find(software) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowIcon& icon, std::string& error) {
@@ -171,6 +193,10 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
   // Frames are paced by the clock: presenting on the display's beat would run the game at the
   // display's rate.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The window's own pixels (ours when we scale, the software renderer's) go to the display
+  // directly; by default SDL would send them through an OpenGL renderer, which costs a core
+  // where OpenGL is emulated.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Only drivers that show a picture: left to itself SDL falls back on an invisible one and the
   // game would play to nobody. Wayland is tried only where there may be one, as its library
   // complains on the terminal otherwise. SDL_VIDEODRIVER in the environment still wins.
@@ -216,6 +242,41 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
     }
   }
 
+  if (!openRenderer(error)) return false;
+  // Where the renderer only emulates a graphics card, its two smoothing steps cost a core; the
+  // same picture scaled here costs a fraction of a millisecond, and written straight into the
+  // window's pixels needs no renderer at all. A renderer named in SDL_RENDER_DRIVER is kept.
+  // SKYVOLTA_SCALING=card or cpu chooses either way, to compare them.
+  const char* asked = std::getenv("SKYVOLTA_SCALING");
+  bool here = drawsInSoftware(renderer_);
+  if (asked != nullptr && std::strcmp(asked, "cpu") == 0) here = true;
+  if (asked != nullptr && std::strcmp(asked, "card") == 0) here = false;
+  if (here) {
+    scaling_ = Scaling::kTexture;
+    if (std::getenv("SDL_RENDER_DRIVER") == nullptr) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      if (SDL_GetWindowSurface(window_) != nullptr) {
+        scaling_ = Scaling::kSurface;
+      } else if (!openRenderer(error)) {
+        return false;
+      }
+    }
+  }
+  if (!createTextures()) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_StartTextInput();
+  pageToRgb32(lastPage_.data(), shown_.data());
+  if (pageTexture_ != nullptr) {
+    SDL_UpdateTexture(pageTexture_, nullptr, shown_.data(), kScreenWidth * 4);
+  }
+  draw();
+  return true;
+}
+
+bool SdlPlatform::openRenderer(std::string& error) {
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) {
@@ -229,17 +290,12 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
       maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
     }
   }
-  if (!createTextures()) {
-    error = SDL_GetError();
-    return false;
-  }
-  SDL_StartTextInput();
-  shown_.fill(0xFF000000u);
-  draw();
   return true;
 }
 
 bool SdlPlatform::createTextures() {
+  drawnSize_ = {};                              // whatever was drawn is gone with them
+  if (scaling_ != Scaling::kCard) return true;  // the frame's texture comes with its size
   pageTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    kScreenWidth, kScreenHeight);
   if (pageTexture_ == nullptr) return false;
@@ -251,7 +307,8 @@ bool SdlPlatform::createTextures() {
 void SdlPlatform::destroyTextures() {
   if (scaledTexture_ != nullptr) SDL_DestroyTexture(scaledTexture_);
   if (pageTexture_ != nullptr) SDL_DestroyTexture(pageTexture_);
-  scaledTexture_ = pageTexture_ = nullptr;
+  if (frameTexture_ != nullptr) SDL_DestroyTexture(frameTexture_);
+  scaledTexture_ = pageTexture_ = frameTexture_ = nullptr;
   scaledWidth_ = scaledHeight_ = 0;
 }
 
@@ -268,20 +325,46 @@ void SdlPlatform::restoreDisplay() {
 }
 
 void SdlPlatform::present(const std::uint8_t* page) {
-  if (renderer_ == nullptr) return;
-  pageToRgb32(page, shown_.data());
-  SDL_UpdateTexture(pageTexture_, nullptr, shown_.data(), kScreenWidth * 4);
-  draw();
+  if (window_ == nullptr) return;
+  // Title, pauses and end screens show the same page frame after frame: then there is nothing
+  // to draw, and the window keeps what it shows (exposes and resizes redraw it from shown_).
+  const Rect changed = changedBox(lastPage_.data(), page, {kScreenWidth, kScreenHeight});
+  if (changed.width > 0) {
+    std::memcpy(lastPage_.data(), page, lastPage_.size());
+    pageToRgb32(page, shown_.data());
+    if (pageTexture_ != nullptr) {
+      SDL_UpdateTexture(pageTexture_, nullptr, shown_.data(), kScreenWidth * 4);
+    }
+  }
+  redraw(changed);
 }
 
-void SdlPlatform::draw() {
-  if (renderer_ == nullptr) return;
-  int width = 0, height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+void SdlPlatform::redraw(Rect changed, bool everything) {
+  switch (scaling_) {
+    case Scaling::kCard:
+      if (renderer_ == nullptr) return;
+      {
+        int width = 0, height = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+        if (changed.width <= 0 && drawnSize_ == Size{width, height}) return;
+        drawnSize_ = {width, height};
+      }
+      drawByCard();
+      break;
+    case Scaling::kSurface:
+      drawToSurface(changed, everything);
+      break;
+    case Scaling::kTexture:
+      drawToTexture(changed);
+      break;
+  }
+}
+
+void SdlPlatform::drawByCard() {
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const Rect r = pictureRect({width, height});
+  const Rect r = pictureRect(drawnSize_);
   if (r.width > 0) {
     const SDL_Rect to{r.x, r.y, r.width, r.height};
     const Size step = prescale(r, maxTexture_);
@@ -303,6 +386,81 @@ void SdlPlatform::draw() {
       SDL_RenderCopy(renderer_, pageTexture_, nullptr, &to);  // no target textures: nearest only
     }
   }
+  SDL_RenderPresent(renderer_);
+}
+
+namespace {
+
+// The scaler's pixels are 0xFFRRGGBB; a surface of these formats takes them as they are.
+bool takesOurPixels(const SDL_Surface* surface) {
+  const Uint32 format = surface->format->format;
+  return (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+         surface->pitch % 4 == 0;
+}
+
+}  // namespace
+
+void SdlPlatform::drawToSurface(Rect changed, bool everything) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (surface == nullptr) return;
+  const Size size{surface->w, surface->h};
+  const bool reshaped = size != drawnSize_;
+  if (!reshaped && changed.width <= 0) return;
+  if (reshaped) {
+    const Rect r = pictureRect(size);
+    scaler_.setShape(size, r, prescale(r, std::numeric_limits<int>::max()));
+    drawnSize_ = size;
+  }
+  const bool direct = takesOurPixels(surface);
+  if (!direct) frame_.resize(static_cast<std::size_t>(size.width) * size.height);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  std::uint32_t* out = direct ? static_cast<std::uint32_t*>(surface->pixels) : frame_.data();
+  const int pitch = direct ? surface->pitch / 4 : size.width;
+  if (reshaped) scaler_.drawBars(out, pitch);
+  Rect touched = scaler_.draw(shown_.data(), changed, out, pitch);
+  if (reshaped || everything) touched = {0, 0, size.width, size.height};
+  if (!direct && touched.width > 0) {
+    SDL_ConvertPixels(touched.width, touched.height, SDL_PIXELFORMAT_ARGB8888,
+                      frame_.data() + static_cast<std::size_t>(touched.y) * pitch + touched.x,
+                      pitch * 4, surface->format->format,
+                      static_cast<Uint8*>(surface->pixels) + touched.y * surface->pitch +
+                          touched.x * surface->format->BytesPerPixel,
+                      surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (touched.width <= 0) return;
+  const SDL_Rect rect{touched.x, touched.y, touched.width, touched.height};
+  SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+void SdlPlatform::drawToTexture(Rect changed) {
+  if (renderer_ == nullptr) return;
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+  const Size size{width, height};
+  const bool reshaped = size != drawnSize_ || frameTexture_ == nullptr;
+  if (!reshaped && changed.width <= 0) return;
+  if (reshaped) {
+    if (frameTexture_ != nullptr) SDL_DestroyTexture(frameTexture_);
+    frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (frameTexture_ == nullptr) return;
+    SDL_SetTextureScaleMode(frameTexture_, SDL_ScaleModeNearest);
+    const Rect r = pictureRect(size);
+    scaler_.setShape(size, r, prescale(r, std::numeric_limits<int>::max()));
+    frame_.assign(static_cast<std::size_t>(width) * height, 0);
+    scaler_.drawBars(frame_.data(), width);
+    drawnSize_ = size;
+  }
+  Rect touched = scaler_.draw(shown_.data(), changed, frame_.data(), width);
+  if (reshaped) touched = {0, 0, width, height};
+  if (touched.width > 0) {
+    const SDL_Rect rect{touched.x, touched.y, touched.width, touched.height};
+    SDL_UpdateTexture(frameTexture_, &rect,
+                      frame_.data() + static_cast<std::size_t>(touched.y) * width + touched.x,
+                      width * 4);
+  }
+  SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }
 
@@ -401,6 +559,7 @@ void SdlPlatform::handle(const SDL_Event& event) {
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
+      drawnSize_ = {};
       draw();
       break;
     case SDL_RENDER_DEVICE_RESET:

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "services/platform/platform.h"
+#include "services/platform/window_scale.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace skyvolta {
@@ -42,6 +44,14 @@ class SdlPlatform final : public Platform {
 
   bool fullscreen() const { return fullscreen_; }
 
+  // How the page reaches the window.
+  enum class Scaling {
+    kCard,     // the renderer enlarges and smooths it (a graphics card does this for nothing)
+    kSurface,  // scaled here, straight into the window's pixels: no renderer at all
+    kTexture,  // scaled here, then copied one to one through the renderer asked for
+  };
+  Scaling scaling() const { return scaling_; }
+
  private:
   struct Pending {
     KeyPress press;
@@ -58,14 +68,26 @@ class SdlPlatform final : public Platform {
   void settleAwaiting(std::int64_t at);
   bool pressReady() const { return !keys_.empty() && !keys_.front().awaitingText; }
   void toggleFullscreen();
+  bool openRenderer(std::string& error);
   bool createTextures();
   void destroyTextures();
-  void draw();
+  // Puts the whole picture in the window again (it was exposed, resized, reset).
+  void draw() { redraw({0, 0, kScreenWidth, kScreenHeight}, true); }
+  // Draws what changed in the page (in page pixels), all of it if the output changed size.
+  void redraw(Rect changed, bool everything = false);
+  void drawByCard();
+  void drawToSurface(Rect changed, bool everything);
+  void drawToTexture(Rect changed);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* pageTexture_ = nullptr;    // 320 x 200, the colours of the page
   SDL_Texture* scaledTexture_ = nullptr;  // the page enlarged by whole numbers, nearest-neighbour
+  SDL_Texture* frameTexture_ = nullptr;   // the whole output, scaled here
+  Scaling scaling_ = Scaling::kCard;
+  PictureScaler scaler_{{kScreenWidth, kScreenHeight}};
+  std::vector<std::uint32_t> frame_;  // the output, when it cannot be drawn in place
+  Size drawnSize_;                    // the output size last drawn; another means a full redraw
   int scaledWidth_ = 0;
   int scaledHeight_ = 0;
   int maxTexture_ = 4096;
@@ -73,7 +95,8 @@ class SdlPlatform final : public Platform {
   bool fullscreen_ = false;
   bool swallowText_ = false;  // the key just pressed was answered; its text must not be
   std::deque<Pending> keys_;
-  std::array<std::uint32_t, kPageSize> shown_{};  // the last page, as colours, for redraws
+  std::array<std::uint32_t, kPageSize> shown_{};    // the last page, as colours, for redraws
+  std::array<std::uint8_t, kPageSize> lastPage_{};  // what shown_ shows, as colour numbers
 };
 
 }  // namespace skyvolta
