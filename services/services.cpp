@@ -143,10 +143,11 @@ bool clipToReach(double& x1, double& y1, double& x2, double& y2) {
     if (t0 > t1) return false;
   }
   const double ox = x1, oy = y1;
-  x1 = std::nearbyint(ox + t0 * dx);
-  y1 = std::nearbyint(oy + t0 * dy);
-  x2 = std::nearbyint(ox + t1 * dx);
-  y2 = std::nearbyint(oy + t1 * dy);
+  // With far-off end points the sums lose precision; keep the results inside the box regardless.
+  x1 = std::clamp(std::nearbyint(ox + t0 * dx), lo, hiX);
+  y1 = std::clamp(std::nearbyint(oy + t0 * dy), lo, hiY);
+  x2 = std::clamp(std::nearbyint(ox + t1 * dx), lo, hiX);
+  y2 = std::clamp(std::nearbyint(oy + t1 * dy), lo, hiY);
   return true;
 }
 

@@ -145,6 +145,24 @@ TEST(Screen, LinesIncludeEndPointsAndAreCutAtTheEdges) {
   });
 }
 
+TEST(Screen, FarOffLinesStayDefined) {
+  // End points so far off that clipping them loses all precision: whatever is drawn stays a
+  // thin line across the screen, not a crash or a scribble.
+  const float ends[][4] = {
+      {3.7e22f, 0, -3.7e22f, 1},
+      {3.77789e22f, 5, 3.7e22f, 150},
+      {-1e38f, -1e38f, 1e38f, 1e38f},
+      {0, 3.40282347e38f, 320, -2.55206705e38f},  // nearly upright, from far below to far above
+  };
+  for (const auto& e : ends) {
+    HeadlessPlatform platform;
+    runOn(platform, [&] {
+      drawLine(e[0], e[1], e[2], e[3], 4);
+      EXPECT_LE(countLit(drawingPage()), 2 * kScreenWidth) << e[0] << "," << e[1];
+    });
+  }
+}
+
 TEST(Screen, LinesReplaceWhatIsUnderThem) {
   HeadlessPlatform platform;
   runOn(platform, [] {
