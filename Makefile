@@ -6,6 +6,9 @@ BENCH_FLAGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs; `make fuzz FUZZ_SECONDS=600` for a long run by hand.
 FUZZ_SECONDS ?= 15
+# CI replays the same fuzz runs every time (a finding there can be reproduced); by hand each run
+# explores afresh.
+FUZZ_SEED ?= $(if $(CI),20261222,0)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
@@ -58,7 +61,7 @@ bench:
 fuzz:
 	@tools/ensure-deps fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSKYVOLTA_FUZZ=ON -DSKYVOLTA_TESTS=OFF \
-	  -DSKYVOLTA_WERROR=ON -DSKYVOLTA_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_FLAGS)
+	  -DSKYVOLTA_WERROR=ON -DSKYVOLTA_FUZZ_SECONDS=$(FUZZ_SECONDS) -DSKYVOLTA_FUZZ_SEED=$(FUZZ_SEED) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
 
