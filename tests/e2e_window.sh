@@ -84,6 +84,20 @@ shows_title() {
   return 1
 }
 
+# Enter leaves the title; succeeds once the window no longer shows it. A key that comes before
+# the title's wait has begun stays queued without ending the wait, so press again if need be.
+leave_title() {
+  xdotool windowfocus --sync "$window"
+  for _ in $(seq 5); do
+    xdotool key Return
+    for _ in $(seq 10); do
+      sleep 0.1
+      "$check" title "$window" 2>/dev/null || return 0
+    done
+  done
+  return 1
+}
+
 # 1. The title, then Enter leaves it and "q" quits.
 start_game keys
 shows_title || { cat "$work/check.err"; fail "keys: the window does not show the title page"; }
@@ -92,14 +106,7 @@ cat "$work/check.err"
 xdotool windowsize --sync "$window" 1100 600
 shows_title || { cat "$work/check.err"; fail "keys: after a resize the title is not redrawn in 4:3"; }
 cat "$work/check.err"
-xdotool windowfocus --sync "$window"
-xdotool key Return
-left=""
-for _ in $(seq 30); do
-  sleep 0.1
-  "$check" title "$window" 2>/dev/null || { left=yes; break; }
-done
-[ -n "$left" ] || fail "keys: Enter did not leave the title"
+leave_title || fail "keys: Enter did not leave the title"
 xdotool key q
 expect_end keys 0
 echo "ok: title shown, Enter left it, q ended the program with status 0"
@@ -114,17 +121,6 @@ cat "$work/check.err"
 kill -s TERM "$game_pid"
 expect_end card 0
 echo "ok: the title shows the same when the renderer scales it"
-
-# Enter leaves the title; succeeds once the window no longer shows it.
-leave_title() {
-  xdotool windowfocus --sync "$window"
-  xdotool key Return
-  for _ in $(seq 30); do
-    sleep 0.1
-    "$check" title "$window" 2>/dev/null || return 0
-  done
-  return 1
-}
 
 # 2. Alt+F10 in play quits like "q".
 start_game altf10

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "services/platform/keys.h"
+#include "services/platform/sdl/x11_errors.h"
 #include "services/platform/window_shape.h"
 #include "services/present.h"
 #include "services/services.h"
@@ -190,6 +191,7 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
   // moment. Threads SDL starts inherit a mask that keeps the signals away from them: only this
   // thread gets them, which interrupts its sleep.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  passLateX11WakeUps();
   // Frames are paced by the clock: presenting on the display's beat would run the game at the
   // display's rate.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
