@@ -14,8 +14,9 @@ namespace {
 
 using Page = std::array<std::uint8_t, kPageSize>;
 
-// The PC keyboard buffer holds 15 keys; later ones are dropped until the game reads some.
-constexpr int kKeyBufferSize = 15;
+// Keys waiting to be read. Far more than a player can type ahead; a scripted run may queue many
+// at one poll. Beyond this, keys are dropped until the game reads some.
+constexpr int kKeyBufferSize = 256;
 
 // Coordinates beyond this are cut down before line drawing so that integer steps stay defined.
 constexpr double kLineReach = 32768.0;

@@ -93,7 +93,8 @@ int formatNumber(float v, char* out);
 
 // --- Keyboard ---------------------------------------------------------------------------------
 
-// Never waits: takes the oldest waiting key, or returns empty key text.
+// Never waits: takes the oldest waiting key, or returns empty key text. Up to 256 keys wait;
+// later ones are dropped until some are read.
 KeyText pollKey();
 // Waits for a new key press (any key, even Shift alone) or for the tick count of `seconds`; the
 // key that ends the wait stays waiting.

@@ -391,6 +391,18 @@ TEST(Keyboard, PollTakesKeysOldestFirst) {
   });
 }
 
+TEST(Keyboard, ManyKeysAtOnePollAllArriveInOrderUpTo256) {
+  HeadlessPlatform platform;
+  for (int i = 0; i < 300; ++i)
+    platform.pressAtPoll(1, KeyPress::text(static_cast<char>(i % 26 + 'a')));
+  runOn(platform, [] {
+    for (int i = 0; i < 256; ++i) {
+      ASSERT_EQ(pollKey().view(), std::string(1, static_cast<char>(i % 26 + 'a'))) << i;
+    }
+    EXPECT_TRUE(pollKey().empty()) << "the keys beyond 256 were dropped";
+  });
+}
+
 TEST(Keyboard, WaitForKey) {
   const std::int64_t second = 1'000'000'000;
   struct Case {
