@@ -17,9 +17,11 @@ namespace {
 
 constexpr char kBlock = '\xDB';  // code page 437 full block
 
-// A fresh height for an enemy sent back to the right edge: 0 to 189.
-float returnHeight() {
-  return std::floor(randomUnit() * 190.0f);
+// floor(r x 190) for a new random r: 0 to 189. Worked out exactly (r has 24 bits, so a double
+// holds the product without rounding); in single precision a few r just below a step would
+// round up into the next height.
+float randomHeight() {
+  return static_cast<float>(std::floor(static_cast<double>(randomUnit()) * 190.0));
 }
 
 bool inWindow(int i) {
@@ -95,7 +97,7 @@ void startUp() {
   buildSpriteImages();
 
   game = GameState{};
-  for (float& y : game.enemyY) y = std::floor(randomUnit() * 190.0f) + 5;
+  for (float& y : game.enemyY) y = randomHeight() + 5;
   gameEnding = Ending::kNone;
   frameNumber = 0;
 
@@ -128,7 +130,7 @@ void fire() {
     }
     game.hits += 1;
     game.enemyX[i] = kEnemyReturnX;
-    game.enemyY[i] = returnHeight();
+    game.enemyY[i] = randomHeight();
     game.scoreUnits += 1;
   }
   game.shots += 1;
@@ -217,7 +219,7 @@ void playFrame() {
   for (int i = 0; i < 3; ++i) {
     if (game.enemyX[i] < kEnemyLeaveX) {
       game.enemyX[i] = kEnemyReturnX;
-      game.enemyY[i] = returnHeight();
+      game.enemyY[i] = randomHeight();
     }
   }
 

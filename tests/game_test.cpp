@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,23 @@ TEST(Fire, AHitShowsTwoExplosionStepsAndSendsTheEnemyBack) {
   EXPECT_EQ(pixel(gone, 120 + 8, 108), 4);
   EXPECT_EQ(s.shown[4], s.shown[3]) << "the frame shows the page as before the explosion";
   EXPECT_GE(stepTimes[1] - stepTimes[0], kRestNanoseconds - kRestTickNanoseconds);
+}
+
+TEST(Fire, TheNewHeightIsFloorOfRTimes190WorkedOutExactly) {
+  Session s;
+  s.fromQuietStart([] {
+    clearPage();
+    // Bring the generator to the state 0x851B76, whose next value r = 1942625 / 2^24 makes
+    // r x 190 = 21.9999999: in single precision the product would round up to 22.
+    while ((randomState() & 0xFF) != 0x76) randomUnit();
+    const std::uint64_t bits = (0x4000ull << 48) | ((0x851Bull ^ 0x4000ull) << 32);
+    seedRandom(std::bit_cast<double>(bits));
+    ASSERT_EQ(randomState(), 0x851B76u);
+    game.jetY = 100;
+    game.enemyY[0] = 100;
+    fire();
+    EXPECT_EQ(game.enemyY[0], 21);
+  });
 }
 
 TEST(Fire, OneShotCanHitSeveralEnemies) {
