@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "services/platform/forwarding.h"
 #include "services/platform/sdl/sdl_platform.h"
 #include "services/services.h"
 
@@ -43,28 +44,18 @@ double cpuSeconds() {
 }
 
 // Forwards to the window and notes when each page is presented.
-class TimedPlatform final : public skyvolta::Platform {
+class TimedPlatform final : public skyvolta::ForwardingPlatform {
  public:
-  explicit TimedPlatform(skyvolta::Platform& inner) : inner_(inner) {}
+  using ForwardingPlatform::ForwardingPlatform;
   void present(const std::uint8_t* page) override {
     const std::int64_t start = nowNs();
-    inner_.present(page);
+    ForwardingPlatform::present(page);
     presents.push_back(nowNs());
     drawing.push_back((presents.back() - start) / 1e6);
   }
-  bool nextKeyPress(skyvolta::KeyPress& p) override { return inner_.nextKeyPress(p); }
-  std::int64_t now() override { return inner_.now(); }
-  void waitUntil(std::int64_t deadline) override { inner_.waitUntil(deadline); }
-  double timeOfDay() override { return inner_.timeOfDay(); }
-  void restoreDisplay() override { inner_.restoreDisplay(); }
-  void beforePoll() override { inner_.beforePoll(); }
-  void keyWaitBegins() override { inner_.keyWaitBegins(); }
 
   std::vector<std::int64_t> presents;
   std::vector<double> drawing;  // ms spent in each present
-
- private:
-  skyvolta::Platform& inner_;
 };
 
 // Sends "a" to the window at irregular moments and keeps the time of the latest send.

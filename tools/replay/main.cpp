@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "game/game.h"
 #include "services/palette.h"
@@ -77,24 +78,23 @@ void traceFrame() {
   std::FILE* out = stdout;
   std::fprintf(out, "{\"frame\": %d, \"lastKey\": ", frameNumber);
   writeKeyText(out, game.lastKey.view());
-  std::fputs(", \"timeLeft\": ", out);
-  writeNumber(out, game.timeLeft);
-  std::fputs(", \"jetY\": ", out);
-  writeNumber(out, game.jetY);
-  std::fputs(", \"enemyX\": ", out);
-  writeNumbers(out, game.enemyX);
-  std::fputs(", \"enemyY\": ", out);
-  writeNumbers(out, game.enemyY);
-  std::fputs(", \"enemySpeed\": ", out);
-  writeNumbers(out, game.enemySpeed);
-  std::fputs(", \"scoreUnits\": ", out);
-  writeNumber(out, game.scoreUnits);
-  std::fputs(", \"lives\": ", out);
-  writeNumber(out, game.lives);
-  std::fputs(", \"shots\": ", out);
-  writeNumber(out, game.shots);
-  std::fputs(", \"hits\": ", out);
-  writeNumber(out, game.hits);
+  const auto field = [out](const char* name, const auto& value) {
+    std::fprintf(out, ", \"%s\": ", name);
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, float>) {
+      writeNumber(out, value);
+    } else {
+      writeNumbers(out, value);
+    }
+  };
+  field("timeLeft", game.timeLeft);
+  field("jetY", game.jetY);
+  field("enemyX", game.enemyX);
+  field("enemyY", game.enemyY);
+  field("enemySpeed", game.enemySpeed);
+  field("scoreUnits", game.scoreUnits);
+  field("lives", game.lives);
+  field("shots", game.shots);
+  field("hits", game.hits);
   std::fputs("}\n", out);
 }
 
