@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/pixels.h"
+#include "frontends/sdl/scaler.h"
 #include "game/game.h"
-#include "services/platform/window_scale.h"
-#include "services/present.h"
 #include "services/services.h"
-#include "tests/scripted_games.h"
+#include "tests/support/scripted_games.h"
 
 namespace skyvolta {
 namespace {

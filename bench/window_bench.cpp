@@ -1,4 +1,4 @@
-// Measures the window back-end as the game uses it: 600 frames of copyPage() with a key poll each
+// Measures the window front-end as the game uses it: 600 frames of copyPage() with a key poll each
 // frame, while a second X connection sends the window a key every so often.
 // Reports the frame interval (median, 99th percentile distance from 1/60 s), the CPU time the
 // process uses per second of play, and the time from sending a key to the present of the frame
@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "services/platform/forwarding.h"
-#include "services/platform/sdl/sdl_platform.h"
+#include "frontends/sdl/sdl_platform.h"
 #include "services/services.h"
+#include "tests/support/forwarding_platform.h"
 
 // Last: Xlib's macros (KeyPress among them) would clash with the names above.
 #include <X11/Xlib.h>
@@ -149,7 +149,7 @@ int main() {
     const std::int64_t wallStart = nowNs();
     int column = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
-      const skyvolta::KeyText key = skyvolta::pollKey();
+      const skyvolta::KeyPress key = skyvolta::pollKey();
       const std::int64_t sent = sender.lastSent();
       // A busy frame like the game's: status text, a moving line, the shot on a key.
       skyvolta::clearPage();

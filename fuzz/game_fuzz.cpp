@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
+#include "frontends/headless/headless_platform.h"
 #include "fuzz/fuzz_input.h"
 #include "game/game.h"
-#include "services/platform/forwarding.h"
-#include "services/platform/headless/headless.h"
+#include "tests/support/forwarding_platform.h"
 
 namespace skyvolta {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/common/key_script.h"
 #include "fuzz/fuzz_input.h"
-#include "tools/replay/keyscript.h"
 
 namespace skyvolta {
 namespace {

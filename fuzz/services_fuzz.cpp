@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "frontends/headless/headless_platform.h"
 #include "fuzz/fuzz_input.h"
-#include "services/platform/headless/headless.h"
 #include "services/services.h"
 
 namespace skyvolta {
@@ -260,7 +260,7 @@ class Run {
         break;
       }
       case kPollKey: {
-        const KeyText key = pollKey();
+        const KeyPress key = pollKey();
         check(key.empty() || std::find(pressed_.begin(), pressed_.end(), key) != pressed_.end(),
               "pollKey gave a key text that was never pressed");
         break;

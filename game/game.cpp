@@ -25,7 +25,7 @@ float randomHeight() {
 }
 
 bool inWindow(int i) {
-  return game.enemyY[i] - kWindow < game.jetY && game.enemyY[i] + kWindow > game.jetY;
+  return inHitWindow(game.enemyY[i], game.jetY);
 }
 
 [[noreturn]] void endWith(Ending ending) {
@@ -208,7 +208,7 @@ void playFrame() {
   printText("Hits");
   endLine();
 
-  // A put that is refused (a start height of 190 to 194) draws nothing and play goes on.
+  // Mended: a put that is refused (a start height of 190 to 194) draws nothing and play goes on.
   putImage(kJetX, game.jetY, JetImage);
   for (int i = 0; i < 3; ++i) putImage(game.enemyX[i], game.enemyY[i], EnemyImage);
 

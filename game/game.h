@@ -6,30 +6,14 @@
 
 namespace skyvolta {
 
-// Every counter, position and speed of the game. Each number is a single-precision value that
-// always holds a whole number, so the rules' equality tests are exact. Enemies 1, 2 and 3 are
-// indices 0, 1 and 2.
-struct GameState {
-  float jetY = 100;
-  float enemyX[3] = {290, 190, 90};
-  float enemyY[3] = {0, 0, 0};
-  float enemySpeed[3] = {-1, -1, -1};
-  float scoreUnits = 0;
-  float lives = 3;
-  float shots = 0;
-  float hits = 0;
-  float timeLeft = 5000;
-  KeyText lastKey;
-};
-
-extern GameState game;
-
 // The rules' constants.
 inline constexpr float kJetX = 10;
 inline constexpr float kJetStartY = 100;
 inline constexpr float kJetStep = 3;
 inline constexpr float kJetTopLimit = 0;
 inline constexpr float kJetBottomLimit = kScreenHeight - 11;  // the jet image is 11 rows high
+inline constexpr float kEnemyStartX[3] = {290, 190, 90};
+inline constexpr float kEnemyStartSpeed = -1;
 inline constexpr float kEnemyTop = 10;
 inline constexpr float kEnemyBottom = 165;
 inline constexpr float kEnemyLeaveX = 4;
@@ -39,6 +23,30 @@ inline constexpr float kWindow = 10;  // hits and collisions: |enemy y - jet y| 
 inline constexpr float kPointsPerUnit = 5;
 inline constexpr float kFramesPerGame = 5000;
 inline constexpr float kLivesPerGame = 3;
+
+// Every counter, position and speed of the game. Each number is a single-precision value that
+// always holds a whole number, so the rules' equality tests are exact. Enemies 1, 2 and 3 are
+// indices 0, 1 and 2. The enemies' heights are drawn at start-up.
+struct GameState {
+  float jetY = kJetStartY;
+  float enemyX[3] = {kEnemyStartX[0], kEnemyStartX[1], kEnemyStartX[2]};
+  float enemyY[3] = {0, 0, 0};
+  float enemySpeed[3] = {kEnemyStartSpeed, kEnemyStartSpeed, kEnemyStartSpeed};
+  float scoreUnits = 0;
+  float lives = kLivesPerGame;
+  float shots = 0;
+  float hits = 0;
+  float timeLeft = kFramesPerGame;
+  KeyPress lastKey;
+};
+
+extern GameState game;
+
+// Whether an enemy whose top edge is at `enemyY` lies in the window of a jet at `jetY`: hit by
+// its shot, or colliding with it at the collision column. Both bounds are strict.
+constexpr bool inHitWindow(float enemyY, float jetY) {
+  return enemyY - kWindow < jetY && enemyY + kWindow > jetY;
+}
 
 // How the program ended, for tools that watch a game.
 enum class Ending { kNone, kQuit, kLoss, kWin };

@@ -44,6 +44,18 @@ const int kPictureTables[3][kPictureRows][kPictureColumns] = {
 };
 // clang-format on
 
+std::array<std::uint8_t, kPictureRows * kPictureColumns> pictureColours(int table) {
+  std::array<std::uint8_t, kPictureRows * kPictureColumns> colours{};
+  for (int r = 0; r < kPictureRows; ++r) {
+    for (int c = 0; c < kPictureColumns; ++c) {
+      const int colour = kPictureTables[table][r][c];
+      colours[static_cast<std::size_t>(r * kPictureColumns + c)] =
+          static_cast<std::uint8_t>(colour > 15 ? 15 : colour);
+    }
+  }
+  return colours;
+}
+
 void buildSpriteImages() {
   SpriteImage* const images[3] = {&ExplosionImage, &EnemyImage, &JetImage};
   for (int table = 0; table < 3; ++table) {

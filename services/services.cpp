@@ -38,7 +38,7 @@ struct Machine {
   int column = 1;
   int colour = 15;
 
-  KeyText keys[kKeyBufferSize] = {};
+  KeyPress keys[kKeyBufferSize] = {};
   int keyHead = 0;
   int keyCount = 0;
   std::uint64_t presses = 0;  // every press seen, with or without key text
@@ -108,13 +108,12 @@ void drainKeys() {
   }
 }
 
-// Waits on the platform until `deadline`, taking in the keys that arrive meanwhile.
+// Waits on the platform until `deadline` (one call, even when it is already past), taking in the
+// keys that arrived meanwhile.
 void waitTill(std::int64_t deadline) {
-  for (;;) {
-    drainKeys();
-    if (platform().now() >= deadline) return;
-    platform().waitUntil(deadline);
-  }
+  drainKeys();
+  platform().waitUntil(deadline, Platform::Wake::kAtDeadline);
+  drainKeys();
 }
 
 void plot(int x, int y, std::uint8_t colour) {
@@ -174,11 +173,29 @@ void writeItem(std::string_view item) {
   }
 }
 
+// A fresh machine, field by field: a temporary Machine would hold both pages on the stack.
+void resetMachine(Platform& p) {
+  machine.platform = &p;
+  machine.displayRestored = false;
+  for (Page& page : machine.pages) page.fill(0);
+  machine.shownIndex = 0;
+  machine.drawingOwed = false;
+  machine.row = 1;
+  machine.column = 1;
+  machine.colour = 15;
+  machine.keyHead = 0;
+  machine.keyCount = 0;
+  machine.presses = 0;
+  machine.paced = false;
+  machine.frameSlot = 0;
+  machine.restsEnd = 0;
+  machine.random = kRandomStartState;
+}
+
 }  // namespace
 
 int runProgram(Platform& p, const std::function<void()>& entry) {
-  machine = Machine{};
-  machine.platform = &p;
+  resetMachine(p);
   int status = 0;
   try {
     entry();
@@ -393,11 +410,11 @@ int formatNumber(float v, char* out) {
 
 // --- Keyboard ---------------------------------------------------------------------------------
 
-KeyText pollKey() {
-  platform().beforePoll();
+KeyPress pollKey() {
+  platform().pumpInput();
   drainKeys();
-  if (machine.keyCount == 0) return KeyText{};
-  const KeyText key = machine.keys[machine.keyHead];
+  if (machine.keyCount == 0) return KeyPress{};
+  const KeyPress key = machine.keys[machine.keyHead];
   machine.keyHead = (machine.keyHead + 1) % kKeyBufferSize;
   --machine.keyCount;
   return key;
@@ -416,7 +433,7 @@ void waitForKey(int seconds) {
   const std::int64_t deadline =
       platform().now() + static_cast<std::int64_t>(ticksForSeconds(seconds)) * kTickNanoseconds;
   while (machine.presses == pressesBefore && platform().now() < deadline) {
-    platform().waitUntil(deadline);
+    platform().waitUntil(deadline, Platform::Wake::kAtDeadlineOrKeyPress);
     drainKeys();
   }
 }
@@ -435,9 +452,11 @@ void pauseSixtyFourth() {
 }
 
 float secondsSinceMidnight() {
-  const double hundredths = std::floor(platform().timeOfDay() * 100.0);
-  const double seconds = std::floor(hundredths / 100.0);
-  return static_cast<float>(seconds + (hundredths - seconds * 100.0) / 100.0);
+  const std::int64_t time =
+      std::clamp<std::int64_t>(platform().timeOfDay(), 0, kNanosecondsPerDay - 1);
+  const std::int64_t hundredths = time / (kNanosecondsPerSecond / 100);
+  return static_cast<float>(static_cast<double>(hundredths / 100) +
+                            static_cast<double>(hundredths % 100) / 100.0);
 }
 
 void seedRandom(double v) {

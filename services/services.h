@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/platform/platform.h"
+#include "platform/platform.h"
 
 namespace skyvolta {
 
@@ -46,17 +46,9 @@ struct SpriteImage {
   std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
-// Key text: empty when no key is waiting, one character for a key with a character code, or the
-// character 0 and the scan code for a key without one.
-using KeyText = KeyPress;
-
-// Thrown by endProgram() once the display is given back; runProgram() catches it.
-struct ProgramEnd {
-  int status = 0;
-};
-
 // Runs `entry` on `platform` from a fresh machine (random state 327680, pages black, no keys, no
-// rest running) and returns the exit status the program ended with.
+// rest running) and returns the exit status the program ended with. The machine is reset in
+// place, so a run needs no more stack than the program itself.
 int runProgram(Platform& platform, const std::function<void()>& entry);
 
 // --- Screen -----------------------------------------------------------------------------------
@@ -95,7 +87,7 @@ int formatNumber(float v, char* out);
 
 // Never waits: takes the oldest waiting key, or returns empty key text. Up to 256 keys wait;
 // later ones are dropped until some are read.
-KeyText pollKey();
+KeyPress pollKey();
 // Waits for a new key press (any key, even Shift alone) or for the tick count of `seconds`; the
 // key that ends the wait stays waiting.
 void waitForKey(int seconds);

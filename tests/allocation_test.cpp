@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "frontends/headless/headless_platform.h"
 #include "game/game.h"
-#include "services/platform/forwarding.h"
-#include "services/platform/headless/headless.h"
-#include "tests/scripted_games.h"
+#include "tests/support/forwarding_platform.h"
+#include "tests/support/scripted_games.h"
 
 namespace {
 
@@ -144,9 +144,9 @@ class CountingPlatform final : public ForwardingPlatform {
     counting = false;
     ForwardingPlatform::restoreDisplay();
   }
-  void beforePoll() override {
+  void pumpInput() override {
     if (!started_) counting = started_ = true;
-    ForwardingPlatform::beforePoll();
+    ForwardingPlatform::pumpInput();
   }
 
  private:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/sprites.h"
-#include "tests/support.h"
+#include "tests/support/pages.h"
 
 namespace skyvolta {
 namespace {

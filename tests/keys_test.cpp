@@ -1,8 +1,8 @@
-#include "services/platform/keys.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "frontends/common/pc_keys.h"
 
 namespace skyvolta {
 namespace {

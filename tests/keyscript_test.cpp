@@ -1,6 +1,6 @@
-#include "tools/replay/keyscript.h"
-
 #include <gtest/gtest.h>
+
+#include "frontends/common/key_script.h"
 
 namespace skyvolta {
 namespace {

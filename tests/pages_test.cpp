@@ -1,11 +1,11 @@
+#include "tests/support/pages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
-
-#include "tests/support.h"
 
 namespace skyvolta {
 namespace {

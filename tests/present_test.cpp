@@ -1,11 +1,10 @@
-#include "services/present.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "services/palette.h"
-#include "services/platform/platform.h"
+#include "frontends/common/pixels.h"
+#include "platform/palette.h"
+#include "platform/platform.h"
 
 namespace skyvolta {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/support.h"
+#include "tests/support/pages.h"
 
 namespace skyvolta {
 namespace {

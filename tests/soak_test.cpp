@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <random>
 
+#include "frontends/headless/headless_platform.h"
 #include "game/game.h"
-#include "services/platform/headless/headless.h"
 
 namespace skyvolta {
 namespace {

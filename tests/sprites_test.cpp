@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support.h"
+#include "tests/support/pages.h"
 
 namespace skyvolta {
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/key_script.h"
+#include "frontends/headless/headless_platform.h"
 #include "game/game.h"
-#include "services/platform/headless/headless.h"
-#include "tests/process.h"
-#include "tools/replay/keyscript.h"
+#include "tests/support/process.h"
 
 namespace skyvolta {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "frontends/common/picture_shape.h"
+#include "frontends/headless/headless_platform.h"
 #include "game/game.h"
-#include "services/palette.h"
-#include "services/platform/headless/headless.h"
-#include "services/platform/window_shape.h"
+#include "platform/palette.h"
 
 // Last: Xlib's macros (KeyPress among them) would clash with the names above.
 #include <X11/Xlib.h>

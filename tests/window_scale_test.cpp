@@ -1,5 +1,3 @@
-#include "services/platform/window_scale.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,9 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "services/palette.h"
-#include "services/platform/platform.h"
-#include "services/present.h"
+#include "frontends/common/pixels.h"
+#include "frontends/sdl/scaler.h"
+#include "platform/palette.h"
+#include "platform/platform.h"
 
 namespace skyvolta {
 namespace {

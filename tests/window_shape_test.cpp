@@ -1,8 +1,8 @@
-#include "services/platform/window_shape.h"
-
 #include <gtest/gtest.h>
 
-#include "services/palette.h"
+#include "frontends/common/icon.h"
+#include "frontends/common/picture_shape.h"
+#include "platform/palette.h"
 
 namespace skyvolta {
 namespace {

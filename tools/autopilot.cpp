@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "frontends/headless/headless_platform.h"
 #include "game/game.h"
-#include "services/platform/headless/headless.h"
 
 namespace skyvolta {
 namespace {
 
 bool inWindowAt(int i, float jetY) {
-  return game.enemyY[i] - kWindow < jetY && game.enemyY[i] + kWindow > jetY;
+  return inHitWindow(game.enemyY[i], jetY);
 }
 
 // Whether enemy i reaches the collision column in the frame after next, when a move chosen now

@@ -1,14 +1,14 @@
 // Writes the program's icon, the jet picture on a transparent square, as a PNG.
 // Usage: skyvolta-icon OUTPUT.png [SIZE]
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "frontends/common/icon.h"
+#include "frontends/common/png_file.h"
 #include "game/sprites.h"
-#include "services/platform/window_shape.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -21,27 +21,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   using namespace skyvolta;
-  std::vector<std::uint8_t> colours;
-  for (const auto& row : kPictureTables[2]) {
-    for (int c : row) colours.push_back(static_cast<std::uint8_t>(c));
-  }
+  const auto jet = pictureColours(kJetTable);
   const std::vector<std::uint32_t> argb =
-      iconPixels(colours.data(), kPictureColumns, kPictureRows, size);
-
-  std::vector<png_byte> rgba;
-  for (const std::uint32_t p : argb) {
-    rgba.push_back(static_cast<png_byte>(p >> 16));
-    rgba.push_back(static_cast<png_byte>(p >> 8));
-    rgba.push_back(static_cast<png_byte>(p));
-    rgba.push_back(static_cast<png_byte>(p >> 24));
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(size);
-  image.height = static_cast<png_uint_32>(size);
-  image.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&image, argv[1], 0, rgba.data(), 0, nullptr)) {
-    std::fprintf(stderr, "skyvolta-icon: %s: %s\n", argv[1], image.message);
+      iconPixels(jet.data(), kPictureColumns, kPictureRows, size);
+  const std::string error = writePng(argv[1], argb.data(), size, size, true);
+  if (!error.empty()) {
+    std::fprintf(stderr, "skyvolta-icon: %s: %s\n", argv[1], error.c_str());
     return 1;
   }
   return 0;

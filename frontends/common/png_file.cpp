@@ -1,0 +1,51 @@
+#include "frontends/common/png_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace skyvolta {
+
+std::string writePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
+                     bool withAlpha) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return std::strerror(errno);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const int channels = withAlpha ? 4 : 3;
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * channels);
+  volatile bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;
+  if (ok) {
+    png_init_io(png, file);
+    png_set_compression_level(png, 3);  // pictures of flat colours: fast is as small
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+      const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * width;
+      png_byte* to = row.data();
+      for (int x = 0; x < width; ++x, to += channels) {
+        to[0] = static_cast<png_byte>(from[x] >> 16);
+        to[1] = static_cast<png_byte>(from[x] >> 8);
+        to[2] = static_cast<png_byte>(from[x]);
+        if (withAlpha) to[3] = static_cast<png_byte>(from[x] >> 24);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  const bool written = ok;
+  errno = 0;
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return {};
+  if (errno != 0) return std::strerror(errno);
+  return "the picture could not be encoded";
+}
+
+}  // namespace skyvolta

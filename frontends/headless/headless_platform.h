@@ -1,0 +1,77 @@
+#pragma once
+
+// A deterministic machine for tests and replays: a virtual clock that moves only while the
+// program waits, key presses scheduled in advance, and every shown page handed to an observer.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace skyvolta {
+
+class HeadlessPlatform final : public Platform {
+ public:
+  using Page = std::array<std::uint8_t, kPageSize>;
+
+  // The time of day the machine reports, in seconds since midnight, taken to the nearest
+  // nanosecond (so 38778.38 is 38778.38, not the double just below it).
+  explicit HeadlessPlatform(double secondsOfDay = 0.0);
+
+  // The time of day the machine reports, exactly.
+  void setTimeOfDay(std::int64_t nanoseconds) { timeOfDay_ = nanoseconds; }
+
+  // The key arrives just before the poll-th keyboard poll (counted from 1); presses for the same
+  // poll arrive in the order they were scheduled.
+  void pressAtPoll(int poll, KeyPress press);
+  // The key arrives 1 ms into the next wait for a key (the title's wait, in the game).
+  void pressDuringKeyWait(KeyPress press);
+  // The key arrives when the virtual clock reaches `time`.
+  void pressAt(std::int64_t time, KeyPress press);
+
+  // Called with every shown page, after it is kept as lastShown().
+  void onPresent(std::function<void(const Page&)> observer) { observer_ = std::move(observer); }
+
+  const Page& lastShown() const { return lastShown_; }
+  int presents() const { return presents_; }
+  int polls() const { return polls_; }
+  bool displayRestored() const { return restored_; }
+
+  void present(const std::uint8_t* page) override;
+  bool nextKeyPress(KeyPress& press) override;
+  std::int64_t now() override { return clock_; }
+  void waitUntil(std::int64_t deadline, Wake wake) override;
+  std::int64_t timeOfDay() override { return timeOfDay_; }
+  void restoreDisplay() override { restored_ = true; }
+  void pumpInput() override;
+  void keyWaitBegins() override;
+
+ private:
+  struct Scheduled {
+    std::int64_t when;  // poll number or clock time
+    int order;          // presses due at the same moment arrive in the order scheduled
+    KeyPress press;
+  };
+  void sortSchedule();
+  void releaseDue();
+
+  std::int64_t timeOfDay_ = 0;
+  std::int64_t clock_ = 0;
+  int polls_ = 0;
+  int presents_ = 0;
+  bool restored_ = false;
+  bool sorted_ = true;
+  int scheduledCount_ = 0;
+  // Each kind in arrival order, with a cursor at the first press not yet arrived.
+  std::vector<Scheduled> byPoll_, byTime_, duringKeyWait_;
+  std::size_t nextByPoll_ = 0, nextByTime_ = 0;
+  // Presses that arrived and were not taken yet, oldest first from arrivedHead_.
+  std::vector<KeyPress> arrived_;
+  std::size_t arrivedHead_ = 0;
+  Page lastShown_{};
+  std::function<void(const Page&)> observer_;
+};
+
+}  // namespace skyvolta
