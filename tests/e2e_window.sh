@@ -49,7 +49,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 window=""
 start_game() {  # $1: name for its output
-  "$skyvolta" ignored arguments >"$work/$1.out" 2>"$work/$1.err" &
+  "$skyvolta" >"$work/$1.out" 2>"$work/$1.err" &
   game_pid=$!
   window=""
   for _ in $(seq 100); do
