@@ -139,6 +139,12 @@ bool readLine(int lineNumber, std::string_view line, KeyScript& script) {
     return false;
   }
   if (lower(first) == "clock") {
+    const std::optional<std::int64_t> clock = parseClock(second);
+    if (!clock) {
+      script.error = where + "CLOCK must be seconds since midnight, from 0 to below 86400, got '" +
+                     printable(second) + "'";
+      return false;
+    }
     if (script.clock) {
       script.error = where + "a second CLOCK line";
       return false;
@@ -147,12 +153,7 @@ bool readLine(int lineNumber, std::string_view line, KeyScript& script) {
       script.error = where + "CLOCK must come before the first key";
       return false;
     }
-    script.clock = parseClock(second);
-    if (!script.clock) {
-      script.error = where + "CLOCK must be seconds since midnight, from 0 to below 86400, got '" +
-                     printable(second) + "'";
-      return false;
-    }
+    script.clock = clock;
     return true;
   }
   long poll = -1;
