@@ -7,13 +7,23 @@
 #include <cstring>
 #include <vector>
 
-namespace skyvolta {
+#include "frontends/common/output_files.h"
 
-std::string writePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
-                     bool withAlpha) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return std::strerror(errno);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+namespace skyvolta {
+namespace {
+
+// libpng reports a failure by calling this, which must not return; its own would also print the
+// failure on stderr, where the tool says it in its own words.
+[[noreturn]] void onPngError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}
+
+// Encodes the picture into `file`; "" or the reason it could not be written.
+std::string encode(std::FILE* file, const std::uint32_t* pixels, int width, int height,
+                   bool withAlpha) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   const int channels = withAlpha ? 4 : 3;
   std::vector<png_byte> row(static_cast<std::size_t>(width) * channels);
@@ -39,13 +49,20 @@ std::string writePng(const std::string& path, const std::uint32_t* pixels, int w
     }
     png_write_end(png, nullptr);
   }
+  const int error = errno;
   png_destroy_write_struct(&png, &info);
-  const bool written = ok;
-  errno = 0;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return {};
-  if (errno != 0) return std::strerror(errno);
+  if (ok) return {};
+  // A write that failed left its reason; anything else is libpng's own trouble.
+  if (std::ferror(file) && error != 0) return std::strerror(error);
   return "the picture could not be encoded";
+}
+
+}  // namespace
+
+std::string writePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
+                     bool withAlpha) {
+  return replaceFile(
+      path, [&](std::FILE* file) { return encode(file, pixels, width, height, withAlpha); });
 }
 
 }  // namespace skyvolta
