@@ -1,8 +1,10 @@
 #!/bin/bash
 # The real skyvolta in a window on a virtual X display: it shows the title, Enter leaves it, "q"
-# ends the program with status 0 and the window gone; Alt+F10, closing the window and the stop
-# signals end it with status 0 as well, at the title and in play; with no display at all it says
-# why and fails.
+# ends the program with status 0 and the window gone; Alt+F10, closing the window, destroying it
+# from outside and the stop signals end it with status 0 as well, at the title and in play, and
+# nothing is printed; a storm of stop signals while it ends does not change that; SIGPIPE is
+# ignored. Each game starts as soon as the last one ended, when the display starts over. With no
+# display, or one that never lets it in, it says why on one line and fails.
 # Usage: e2e_window.sh SKYVOLTA WINDOW_CHECK
 # Exits 77 (skipped) only when there is no Xvfb to run it on.
 set -u
@@ -73,6 +75,8 @@ expect_end() {
   game_pid=""
   [ "$status" -eq "$2" ] || fail "$1: exit status $status, wanted $2"
   [ -z "$(xdotool search --name '^Skyvolta$' 2>/dev/null)" ] || fail "$1: the window is still there"
+  [ -s "$work/$1.err" ] && fail "$1: printed on stderr"
+  return 0
 }
 
 # Succeeds once the window shows the title (it may take a moment to be drawn first).
@@ -130,29 +134,71 @@ xdotool key alt+F10
 expect_end altf10 0
 echo "ok: Alt+F10 in play ended the program with status 0"
 
-# 3. The window manager's close button and the stop signals, during the title wait and in play.
-for way in close INT TERM; do
+# 3. The window manager's close button, the window destroyed by another program, and the stop
+# signals (SIGHUP: the terminal that started the game was closed), during the title wait and in
+# play.
+for way in close destroy INT TERM HUP; do
   for phase in title play; do
     name="$way-$phase"
     start_game "$name"
     shows_title || fail "$name: no title"
     if [ "$phase" = play ]; then leave_title || fail "$name: Enter did not leave the title"; fi
-    if [ "$way" = close ]; then
-      "$check" close "$window" || fail "$name: could not send the close request"
-    else
-      kill -s "$way" "$game_pid"
-    fi
+    case $way in
+      close) "$check" close "$window" || fail "$name: could not send the close request" ;;
+      destroy) xdotool windowclose "$window" 2>/dev/null || fail "$name: could not destroy the window" ;;
+      *) kill -s "$way" "$game_pid" ;;
+    esac
     expect_end "$name" 0
     echo "ok: $way during the $phase ended the program with status 0"
   done
 done
 
-# 4. No display: one line saying why, status 1.
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$skyvolta" >"$work/none.out" 2>"$work/none.err"
-status=$?
-[ "$status" -eq 1 ] || fail "no display: exit status $status, wanted 1"
-[ "$(wc -l <"$work/none.err")" -eq 1 ] && grep -q '^skyvolta: cannot open a window: .' "$work/none.err" ||
-  fail "no display: unexpected message: $(cat "$work/none.err")"
-[ -s "$work/none.out" ] && fail "no display: wrote to standard output"
-echo "ok: with no display: $(cat "$work/none.err")"
+# 3b. Stop signals as fast as they can be sent, as a process manager may, before, while and after
+# the program ends: the first ends it, the others change nothing.
+for way in INT TERM; do
+  name="storm-$way"
+  start_game "$name"
+  shows_title || fail "$name: no title"
+  while kill -s "$way" "$game_pid" 2>/dev/null; do :; done
+  expect_end "$name" 0
+  echo "ok: a storm of SIG$way ended the program with status 0"
+done
+
+# 3c. SIGPIPE (a write to a closed pipe) is no reason to stop playing.
+start_game pipe
+shows_title || fail "pipe: no title"
+kill -s PIPE "$game_pid"
+sleep 0.3
+kill -0 "$game_pid" 2>/dev/null || fail "pipe: SIGPIPE ended the program"
+leave_title || fail "pipe: Enter did not leave the title after SIGPIPE"
+xdotool key q
+expect_end pipe 0
+echo "ok: SIGPIPE was ignored"
+
+# 4. No window to be had: status 1 and one line that says what was tried and why it failed.
+# $1 the name, $2 what the line must say, then the environment to run in.
+expect_no_window() {
+  local name=$1 says=$2
+  shift 2
+  env "$@" "$skyvolta" >"$work/$name.out" 2>"$work/$name.err"
+  local status=$?
+  [ "$status" -eq 1 ] || fail "$name: exit status $status, wanted 1"
+  [ "$(wc -l <"$work/$name.err")" -eq 1 ] && grep -q "^skyvolta: cannot open a window: .*$says" "$work/$name.err" ||
+    fail "$name: unexpected message: $(cat "$work/$name.err")"
+  [ -s "$work/$name.out" ] && fail "$name: wrote to standard output"
+  echo "ok: $name: $(cat "$work/$name.err")"
+}
+expect_no_window "no display" "no display (DISPLAY is not set)" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+# A display number far above those servers take for themselves.
+expect_no_window "nothing at the display" "X11: no display at :64999" \
+  -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999
+# An unusable Wayland setting: its library would complain on a line of its own.
+expect_no_window "Wayland without its folder" "Wayland: XDG_RUNTIME_DIR is not set" \
+  -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-0 SDL_VIDEODRIVER=wayland
+"$check" hang-up >"$work/hang-up.display" 2>"$work/hang-up.err" &
+hang_up_pid=$!
+for _ in $(seq 50); do [ -s "$work/hang-up.display" ] && break; sleep 0.1; done
+expect_no_window "a display that hangs up" "did not let the game in (tried 7 times in" \
+  -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$(cat "$work/hang-up.display")"
+kill "$hang_up_pid"
 echo "e2e window: all passed"

@@ -2,8 +2,16 @@
 //   window_check title WINDOW   exit 0 when the window shows the title page, as the headless
 //                               machine draws it, in its 4:3 picture with black bars; else 1
 //   window_check close WINDOW   asks the window to close, as a window manager's close button does
+//   window_check hang-up        serves a display of this machine that hangs up on every client,
+//                               as an X server starting over does; prints it (":N") and serves
+//                               until killed
 // WINDOW is an X window id, in decimal or 0x hex.
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,9 +121,33 @@ int askToClose(Display* display, Window window) {
 
 }  // namespace
 
+// Listens where an X client looks first for display N (the abstract socket), on the first
+// number free, and hangs up on whoever comes.
+int serveHangUps() {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 2;
+  for (int number = 90; number < 300; ++number) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                                     "/tmp/.X11-unix/X%d", number);
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) continue;
+    if (listen(fd, 16) != 0) return 2;
+    std::printf(":%d\n", number);
+    std::fflush(stdout);
+    for (;;) {
+      const int client = accept(fd, nullptr, nullptr);
+      if (client >= 0) close(client);
+    }
+  }
+  return 2;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "hang-up") == 0) return serveHangUps();
   if (argc != 3) {
-    std::fprintf(stderr, "usage: window_check title|close WINDOW\n");
+    std::fprintf(stderr, "usage: window_check title|close WINDOW, or window_check hang-up\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);

@@ -8,6 +8,7 @@
 #include "frontends/common/pc_keys.h"
 #include "frontends/common/stop_signals.h"
 #include "frontends/sdl/sdl_platform.h"
+#include "frontends/sdl/x11_errors.h"
 
 namespace skyvolta {
 namespace {
@@ -160,7 +161,8 @@ void SdlPlatform::pump() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
   keys_.settle(now());
-  if (stopSignals::requested()) endNow();
+  // A window another program destroyed ends the game as its close button does.
+  if (stopSignals::requested() || x11WindowTakenAway()) endNow();
 }
 
 void SdlPlatform::handle(const SDL_Event& event) {
