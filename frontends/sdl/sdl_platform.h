@@ -30,8 +30,9 @@ struct WindowIcon {
 
 class SdlPlatform final : public Platform {
  public:
-  // Opens the window, or returns null with the reason in `error`.
-  static std::unique_ptr<SdlPlatform> open(const WindowIcon& icon, std::string& error);
+  // Opens the window, in fullscreen if asked, or returns null with the reason in `error`.
+  static std::unique_ptr<SdlPlatform> open(const WindowIcon& icon, bool fullscreen,
+                                           std::string& error);
   ~SdlPlatform() override;
 
   void present(const std::uint8_t* page) override;
