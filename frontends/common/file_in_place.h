@@ -30,6 +30,8 @@ class FileInPlace {
   void abandon();
 
   bool isOpen() const { return fd_ >= 0; }
+  // Why a write failed; empty while none has.
+  const std::string& failure() const { return failure_; }
   const std::string& temporaryPath() const { return temporary_; }
 
  private:

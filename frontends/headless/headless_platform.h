@@ -32,8 +32,11 @@ class HeadlessPlatform final : public Platform {
   // The key arrives when the virtual clock reaches `time`.
   void pressAt(std::int64_t time, KeyPress press) { keys_.atTime(time, press, clock_); }
 
-  // Called with every shown page, after it is kept as lastShown().
-  void onPresent(std::function<void(const Page&)> observer) { observer_ = std::move(observer); }
+  // Adds an observer called with every shown page, after it is kept as lastShown(); observers
+  // are called in the order they were added.
+  void onPresent(std::function<void(const Page&)> observer) {
+    observers_.push_back(std::move(observer));
+  }
 
   const Page& lastShown() const { return lastShown_; }
   int presents() const { return presents_; }
@@ -59,7 +62,7 @@ class HeadlessPlatform final : public Platform {
   bool restored_ = false;
   KeySchedule keys_{kKeyWaitDelay};
   Page lastShown_{};
-  std::function<void(const Page&)> observer_;
+  std::vector<std::function<void(const Page&)>> observers_;
 };
 
 }  // namespace skyvolta
