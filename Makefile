@@ -12,7 +12,7 @@ FUZZ_SEED ?= $(if $(CI),20261222,0)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play test test-release test-sanitize test-fuzz fuzz bench bench-window clean
+.PHONY: all build play play-gif test test-release test-sanitize test-fuzz fuzz bench bench-window clean
 
 all: build
 
@@ -27,6 +27,10 @@ play:
 	cmake --build $(BUILD) -j $(JOBS)
 	@if [ -x $(BUILD)/skyvolta ]; then exec $(BUILD)/skyvolta; \
 	else echo "make play: no interactive front-end is built yet; try $(BUILD)/skyvolta-replay"; exit 1; fi
+
+# The README's moving picture, made by the replay tool from its key script.
+play-gif: build
+	$(BUILD)/skyvolta-replay --keys docs/play.keys --gif docs/play.gif
 
 test: test-release test-sanitize test-fuzz
 
