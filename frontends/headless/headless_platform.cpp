@@ -17,7 +17,7 @@ HeadlessPlatform::HeadlessPlatform(double secondsOfDay) {
 void HeadlessPlatform::present(const std::uint8_t* page) {
   std::memcpy(lastShown_.data(), page, lastShown_.size());
   ++presents_;
-  for (const auto& observer : observers_) observer(lastShown_);
+  if (observer_) observer_(lastShown_);
 }
 
 void HeadlessPlatform::waitUntil(std::int64_t deadline, Wake wake) {

@@ -32,11 +32,10 @@ class HeadlessPlatform final : public Platform {
   // The key arrives when the virtual clock reaches `time`.
   void pressAt(std::int64_t time, KeyPress press) { keys_.atTime(time, press, clock_); }
 
-  // Adds an observer called with every shown page, after it is kept as lastShown(); observers
-  // are called in the order they were added.
-  void onPresent(std::function<void(const Page&)> observer) {
-    observers_.push_back(std::move(observer));
-  }
+  // Called with every shown page, after it is kept as lastShown(); replaces the one before.
+  void onPresent(std::function<void(const Page&)> observer) { observer_ = std::move(observer); }
+  // The observer of shown pages, so that another can be added in front of it.
+  const std::function<void(const Page&)>& presentObserver() const { return observer_; }
 
   const Page& lastShown() const { return lastShown_; }
   int presents() const { return presents_; }
@@ -62,7 +61,7 @@ class HeadlessPlatform final : public Platform {
   bool restored_ = false;
   KeySchedule keys_{kKeyWaitDelay};
   Page lastShown_{};
-  std::vector<std::function<void(const Page&)>> observers_;
+  std::function<void(const Page&)> observer_;
 };
 
 }  // namespace skyvolta

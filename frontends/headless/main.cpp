@@ -176,7 +176,10 @@ int run(int argc, char** argv) {
       return fail(options.gifFile + ": cannot write the GIF: " + why);
     }
     platform.onPresent(
-        [&](const HeadlessPlatform::Page& page) { gif.add(page.data(), platform.now()); });
+        [&, before = platform.presentObserver()](const HeadlessPlatform::Page& page) {
+          if (before) before(page);
+          gif.add(page.data(), platform.now());
+        });
   }
 
   if (options.trace) onFrameEnd = traceFrame;

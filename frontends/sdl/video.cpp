@@ -78,6 +78,7 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
   {
     const stopSignals::BlockedHere onlyThisThread;
     init = SDL_Init(SDL_INIT_VIDEO);
+    if (init == 0) gamepads_.start();  // without them the keyboard plays on alone
   }
   if (init != 0) {
     const bool named = std::getenv("SDL_VIDEODRIVER") != nullptr;
@@ -187,6 +188,7 @@ void SdlPlatform::restoreDisplay() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
     window_ = nullptr;
+    gamepads_.stop();
     SDL_Quit();
   }
   stopSignals::remove();
@@ -330,6 +332,10 @@ void SdlPlatform::drawToTexture(Rect changed) {
   }
   SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+}
+
+bool SdlPlatform::isFullscreen() const {
+  return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void SdlPlatform::toggleFullscreen() {
