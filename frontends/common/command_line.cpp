@@ -99,7 +99,10 @@ std::string helpText() {
          "  Enter        fire\n"
          "  q            quit\n"
          "  any key      leave the title, end the end screens\n"
-         "  Alt+Enter    fullscreen on and off (F11 too)\n";
+         "  Alt+Enter    fullscreen on and off (F11 too)\n"
+         "\n"
+         "A gamepad: the D-pad or the left stick moves, A or the right trigger fires, Back quits,\n"
+         "and any button leaves the title and ends the end screens.\n";
 }
 
 std::string versionText() {
