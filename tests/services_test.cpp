@@ -214,20 +214,34 @@ TEST(Screen, PutImageAcceptsOnlyWhollyOnScreen) {
   }
 }
 
-TEST(Screen, PutImageIsExclusiveOrAndTwiceRestores) {
+TEST(Screen, PutImageIsExclusiveOrOfItsOwnRectangleAndTwiceRestores) {
   HeadlessPlatform platform;
   runOn(platform, [] {
-    setPixel(0, 0, 5);
-    setPixel(1, 0, 9);
-    const SpriteImage image = captureImage(0, 0, 2, 0);  // 5, 9, 0
-    clearPage();
-    for (int x = 100; x < 103; ++x) setPixel(static_cast<float>(x), 40, 3);
-    ASSERT_TRUE(putImage(100, 40, image));
-    EXPECT_EQ(pixel(drawingPage(), 100, 40), 5 ^ 3);
-    EXPECT_EQ(pixel(drawingPage(), 101, 40), 9 ^ 3);
-    EXPECT_EQ(pixel(drawingPage(), 102, 40), 3) << "colour 0 in the image changes nothing";
-    ASSERT_TRUE(putImage(100, 40, image));
-    for (int x = 100; x < 103; ++x) EXPECT_EQ(pixel(drawingPage(), x, 40), 3);
+    // An 18 x 11 image with colour 0 in a third of its cells, over a page of every colour.
+    for (int y = 0; y < 11; ++y) {
+      for (int x = 0; x < 18; ++x)
+        setPixel(static_cast<float>(x), static_cast<float>(y), (x * y) % 3 ? x + y : 0);
+    }
+    const SpriteImage image = captureImage(0, 0, 17, 10);
+    const auto under = [](int x, int y) { return (x * 7 + y * 3) & 15; };
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x)
+        setPixel(static_cast<float>(x), static_cast<float>(y), under(x, y));
+    }
+    ASSERT_TRUE(putImage(150, 60, image));
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const bool inside = x >= 150 && x <= 167 && y >= 60 && y <= 70;
+        const int want = inside ? under(x, y) ^ image.at(x - 150, y - 60) : under(x, y);
+        ASSERT_EQ(pixel(drawingPage(), x, y), want) << x << "," << y;
+      }
+    }
+    ASSERT_TRUE(putImage(150, 60, image));
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        ASSERT_EQ(pixel(drawingPage(), x, y), under(x, y)) << "restored at " << x << "," << y;
+      }
+    }
   });
 }
 
@@ -249,18 +263,21 @@ TEST(Text, NumberText) {
       {4999, " 4999 "},
       {-1234567, "-1234567 "},
       {250, " 250 "},
+      // Outside the game's range: seven significant digits, no zero before the point.
+      {12345678, " 1.234568E+07 "},
+      {10000000, " 1E+07 "},
+      {1e20f, " 1E+20 "},
+      {-1e20f, "-1E+20 "},
+      {0.5f, " .5 "},
+      {-0.25f, "-.25 "},
+      {kNaN, " NaN "},
+      {kInf, " INF "},
+      {-kInf, "-INF "},
   };
   for (const Case& c : cases) {
     char out[32];
     const int n = formatNumber(c.v, out);
     EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), c.text) << c.v;
-  }
-  char out[32];
-  for (float odd : {kNaN, kInf, -kInf, 1e20f, 0.5f, 12345678.0f}) {
-    const int n = formatNumber(odd, out);
-    EXPECT_GE(n, 3);
-    EXPECT_LE(n, 16);
-    EXPECT_EQ(out[n - 1], ' ');
   }
 }
 

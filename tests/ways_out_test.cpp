@@ -42,6 +42,7 @@ struct Outcome {
   std::string end;
   int frame = -1;
   int endPolls = -1;
+  int pagesShown = -1;
   std::string trouble;  // anything else that went wrong, such as output on stderr
 };
 
@@ -101,6 +102,7 @@ Outcome playHeadless(const WayOut& way) {
   outcome.end = endingName(gameEnding);
   outcome.frame = frameNumber;
   outcome.endPolls = platform.polls() - frameNumber;
+  outcome.pagesShown = platform.presents();
   if (!platform.displayRestored()) outcome.trouble = "the display was not given back";
   return outcome;
 }
@@ -210,6 +212,11 @@ TEST_P(WaysOut, EveryWayOutEndsWithStatusZeroAndItsEnding) {
     }
     if (outcome.endPolls >= 0) {
       EXPECT_EQ(outcome.endPolls, way.wantEndPolls);
+    }
+    // A quit draws nothing more: the title and the frames before the quitting one were shown,
+    // that frame never is (these ways out fire no shot, whose explosions would show more).
+    if (outcome.pagesShown >= 0 && std::string(way.wantEnd) == "quit") {
+      EXPECT_EQ(outcome.pagesShown, way.wantFrame);
     }
   }
 }
