@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/forwarding_platform.h"
 #include "tests/support/pages.h"
 
 namespace skyvolta {
@@ -61,6 +62,44 @@ TEST(Screen, CopyPageHoldsSixtyFramesPerSecond) {
   runOn(platform, [&] {
     for (int i = 0; i < 60; ++i) copyPage();
     EXPECT_EQ(platform.now(), 60 * kFrameNanoseconds);
+  });
+}
+
+// A machine whose clock can be pushed on, as a stall would, counting the waits it is asked for.
+class StallingPlatform final : public ForwardingPlatform {
+ public:
+  using ForwardingPlatform::ForwardingPlatform;
+  std::int64_t now() override { return ForwardingPlatform::now() + stalled; }
+  void waitUntil(std::int64_t deadline, Wake wake) override {
+    ++waits;
+    lastDeadline = deadline;
+    lastNow = now();
+    ForwardingPlatform::waitUntil(deadline - stalled, wake);
+  }
+  std::int64_t stalled = 0;
+  int waits = 0;
+  std::int64_t lastDeadline = 0, lastNow = 0;
+};
+
+TEST(Screen, CopyPageWaitsOnceAFrameAlsoWhenLateAndDoesNotCatchUp) {
+  HeadlessPlatform headless;
+  StallingPlatform platform(headless);
+  runProgram(platform, [&] {
+    setScreen();
+    for (int i = 0; i < 3; ++i) copyPage();
+    EXPECT_EQ(platform.waits, 3);
+    platform.stalled = 500'000'000;  // half a second lost
+    copyPage();
+    EXPECT_EQ(platform.waits, 4) << "a late frame still waits (a browser shows it only then)";
+    EXPECT_GE(platform.lastDeadline, platform.lastNow) << "no burst of frames to catch up";
+    EXPECT_LE(platform.lastDeadline - platform.lastNow, kFrameNanoseconds);
+    copyPage();
+    EXPECT_EQ(platform.waits, 5);
+    EXPECT_EQ(platform.lastDeadline - platform.lastNow, kFrameNanoseconds) << "back to its pace";
+    headless.pressAt(headless.now() + 5'000'000, KeyPress::text('a'));
+    copyPage();
+    EXPECT_EQ(platform.waits, 6) << "a key arriving during the frame's wait does not cut it short";
+    EXPECT_EQ(pollKey(), KeyPress::text('a'));
   });
 }
 
