@@ -22,8 +22,11 @@ import {readPng} from './png.mjs';
 // The game at clock 9 (the time of day it is seeded from) meets no enemy before frame 764 and,
 // with no keys, is lost in frame 1162.
 const CLOCK = 9;
-// "Shots 1 " in the bottom status line, row 24: the first eight text cells.
-const SHOTS_CELLS = {x: 0, y: 184, width: 64, height: 8};
+// Text cells of the status lines (the bottom one stands on row 23): "Shots N " at the start of
+// the bottom line, "N Hits" at its end, and "Score N " at the start of the top line.
+const SHOTS_CELLS = {x: 0, y: 176, width: 64, height: 8};
+const HITS_CELLS = {x: 232, y: 176, width: 88, height: 8};
+const SCORE_CELLS = {x: 0, y: 0, width: 64, height: 8};
 
 let scratch;
 let browser;
@@ -46,8 +49,16 @@ before(async () => {
   const lost = replayPages('lost', CLOCK, '');
   reference.title = readPng(lost[0]).rgba;
   reference.loss = readPng(lost[lost.length - 1]).rgba;
-  const shot = replayPages('shot', CLOCK, '0 enter\n');
-  reference.shot = readPng(shot[10]).rgba;
+  // Enter at the title fires; five presses of 8 bring the jet level with the second enemy, and
+  // the next shot hits it.
+  const hit = replayPages('hit', CLOCK, '0 enter\n5 8\n6 8\n7 8\n8 8\n9 8\n12 enter\n');
+  reference.shot = readPng(hit[5]).rgba;
+  reference.hit = readPng(hit[40]).rgba;
+  for (const [name, pixels, box] of [['shot', reference.shot, SHOTS_CELLS],
+                                     ['hit', reference.hit, HITS_CELLS],
+                                     ['hit', reference.hit, SCORE_CELLS]]) {
+    assert.ok(lit(pixels, box) > 20, `the ${name} reference shows text in ${JSON.stringify(box)}`);
+  }
   browser = await startBrowser();
 });
 
@@ -65,6 +76,18 @@ function jetTop(pixels) {
     }
   }
   return -1;
+}
+
+// How many pixels of the box are not black.
+function lit(pixels, box) {
+  let n = 0;
+  for (let y = box.y; y < box.y + box.height; ++y) {
+    for (let x = box.x; x < box.x + box.width; ++x) {
+      const i = (y * 320 + x) * 4;
+      if (pixels[i] || pixels[i + 1] || pixels[i + 2]) ++n;
+    }
+  }
+  return n;
 }
 
 function cleared(pixels) {
@@ -126,7 +149,7 @@ test('the backing store follows devicePixelRatio', async () => {
   }
 });
 
-test('the title, Enter, 8 and q in play, then Play again and Alt+F10', async () => {
+test('the title, Enter, 8, a hit and q in play, then Play again and Alt+F10', async () => {
   const {page, problems} = await openPage(browser, `?clock=${CLOCK}`);
   await waitForState(page, 'ready');
   await startGame(page);
@@ -147,6 +170,13 @@ test('the title, Enter, 8 and q in play, then Play again and Alt+F10', async () 
   const moved = await waitForCanvas(page, (p) => jetTop(p) === before - 15, 3000,
                                     'the jet 15 pixels higher');
   assert.equal(jetTop(moved), before - 15);
+
+  // Level with the second enemy now: a shot hits it, with the explosion's pauses, and the score
+  // and the hits go up.
+  await page.keyboard.press('Enter');
+  await waitForCanvas(page, (p) => differences(p, reference.hit, HITS_CELLS) === 0 &&
+                                   differences(p, reference.hit, SCORE_CELLS) === 0,
+                      3000, '"1 Hits" and "Score 5"');
 
   // The game's keys are kept from the page; the browser's own keys are not.
   const kept = await page.evaluate(() => {
