@@ -33,6 +33,9 @@
     presents: 0,
     frameTimes: [],  // performance.now() of the last presents, at most FRAME_TIMES
     failure: '',
+    readyAt: 0,         // performance.now() when "Click to play" first showed
+    startedAt: 0,       // when the first game started
+    firstPresentAt: 0,  // and when it showed its first page
     recordFrames: false,
   };
   const FRAME_TIMES = 20000;
@@ -99,6 +102,7 @@
       pageContext.putImageData(imageData, 0, 0);
       showing = true;
       draw();
+      if (status.presents === 0) status.firstPresentAt = performance.now();
       status.presents += 1;
       if (status.recordFrames) {
         if (status.frameTimes.length >= FRAME_TIMES) status.frameTimes.shift();
@@ -114,10 +118,12 @@
       cover.hidden = true;
       start.hidden = false;
       hint.hidden = true;
+      if (status.games === 0) status.readyAt = performance.now();
       status.state = status.games === 0 ? 'ready' : 'ended';
     },
     started() {
       start.hidden = true;
+      if (status.games === 0) status.startedAt = performance.now();
       status.games += 1;
       status.state = 'running';
     },
