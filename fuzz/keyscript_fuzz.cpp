@@ -2,7 +2,6 @@
 // line by line, and as a --clock value. Each either succeeds with values in range or gives one
 // message a person can read on one line.
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,18 +44,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Lines are read one by one: the whole script gives the keys of its lines in order, and fails
-  // where its first bad line fails on its own, with that line's number.
+  // where its first bad line fails on its own, with that line's number. A CLOCK line is good on
+  // its own but only once and before the keys, so the whole script is told what came before.
   std::vector<ScriptedKey> keys;
+  bool clockSeen = false;
   std::string_view rest = text;
+  if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   for (int line = 1;; ++line) {
     const std::size_t end = rest.find('\n');
-    const KeyScript alone = parseKeyScript(rest.substr(0, end));
-    if (!alone.error.empty()) {
+    // A space in front keeps a later line's byte-order mark a part of it, as in the whole.
+    const KeyScript alone = parseKeyScript(" " + std::string(rest.substr(0, end)));
+    const bool bad = !alone.error.empty();
+    if (!bad && alone.clock && (clockSeen || !keys.empty())) {
+      check(script.error.starts_with(std::to_string(line) + ": "),
+            "a misplaced CLOCK line did not fail there");
+      break;
+    }
+    if (bad) {
       check(alone.error.starts_with("1: "), "a one-line script failed on another line");
       check(script.error == std::to_string(line) + alone.error.substr(1),
             "the script failed other than its first bad line");
       break;
     }
+    clockSeen = clockSeen || alone.clock.has_value();
     keys.insert(keys.end(), alone.keys.begin(), alone.keys.end());
     if (end == std::string_view::npos) {
       check(script.error.empty(), "a script of good lines failed");
@@ -64,15 +74,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t i = 0; i < keys.size(); ++i) {
         check(script.keys[i].poll == keys[i].poll && script.keys[i].press == keys[i].press,
               "the script changed a key");
-        check(keys[i].poll >= 0 && keys[i].poll <= 1'000'000'000, "a poll out of range");
+        check(keys[i].poll >= 0 && keys[i].poll <= kMaxScriptPoll, "a poll out of range");
       }
       break;
     }
     rest.remove_prefix(end + 1);
   }
 
-  if (const std::optional<double> clock = parseClock(text)) {
-    check(std::isfinite(*clock) && *clock >= 0 && *clock < 86400, "a clock outside the day");
+  if (const std::optional<std::int64_t> clock = parseClock(text)) {
+    check(*clock >= 0 && *clock < 8'640'000, "a clock outside the day");
+    check(parseClock(clockText(*clock)) == clock, "a clock that does not read back");
+  }
+  // Every key that has a name reads back as itself.
+  if (size >= 2) {
+    const KeyPress press{{static_cast<char>(data[0]), static_cast<char>(data[1])},
+                         static_cast<std::uint8_t>(size % 3)};
+    if (const std::optional<std::string> name = keyScriptName(press)) {
+      check(keyNamed(*name) == press, "a key name that reads back as another key");
+    }
   }
   return 0;
 }

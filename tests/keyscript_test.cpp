@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "frontends/common/key_script.h"
 
 namespace skyvolta {
@@ -79,13 +83,87 @@ TEST(KeyScript, ErrorsNameTheLine) {
   }
 }
 
-TEST(KeyScript, Clock) {
-  EXPECT_EQ(parseClock("45296.25"), 45296.25);
-  EXPECT_EQ(parseClock("0"), 0.0);
-  for (const char* bad : {"", "abc", "-1", "86400", "nan", "inf", "12x", " 5", "1e400"}) {
-    EXPECT_FALSE(parseClock(bad)) << bad;
+TEST(KeyScript, ClockTextGivesItsHundredthsExactly) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> hundredths;
+  };
+  const Case cases[] = {
+      {"45296.25", 4'529'625},
+      {"0", 0},
+      {"38778.38", 3'877'838},  // 38778.38 x 100 is 3877837.999... in binary
+      {"0.29", 29},             // and 0.29 x 100 is 28.999...
+      {"123.456", 12'345},      // a clock shows hundredths: the third decimal is dropped
+      {"86399.999", 8'639'999},
+      {"7.", 700},
+      {".5", 50},
+      {"00012.3", 1'230},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"abc", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {"86400", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"1e3", std::nullopt},
+      {"12x", std::nullopt},
+      {" 5", std::nullopt},
+      {"1.2.3", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseClock(c.text), c.hundredths) << c.text;
+    if (c.hundredths) {
+      EXPECT_EQ(parseClock(clockText(*c.hundredths)), c.hundredths) << "reads back " << c.text;
+    }
   }
+  EXPECT_EQ(clockText(3'877'838), "38778.38");
+  EXPECT_EQ(clockText(5), "0.05");
 }
 
+TEST(KeyScript, ClockLineComesOnceBeforeTheKeys) {
+  const KeyScript script = parseKeyScript("# recorded\nclock 38778.38\n0 enter\n");
+  EXPECT_EQ(script.error, "");
+  EXPECT_EQ(script.clock, 3'877'838);
+  EXPECT_EQ(script.keys.size(), 1u);
+  EXPECT_EQ(parseKeyScript("1 q\nCLOCK 5").error, "2: CLOCK must come before the first key");
+  EXPECT_EQ(parseKeyScript("CLOCK 5\nCLOCK 6").error, "2: a second CLOCK line");
+  EXPECT_EQ(parseKeyScript("CLOCK 5.5.5").error,
+            "1: CLOCK must be seconds since midnight, from 0 to below 86400, got '5.5.5'");
+}
+
+TEST(KeyScript, EveryKeyAPlayerCanPressHasANameThatReadsBack) {
+  std::vector<KeyPress> presses = {KeyPress::noText()};
+  for (int c = 1; c < 256; ++c) presses.push_back(KeyPress::text(static_cast<char>(c)));
+  for (int c = 0; c < 256; ++c) presses.push_back(KeyPress::extended(static_cast<std::uint8_t>(c)));
+  for (const KeyPress& press : presses) {
+    const std::optional<std::string> name = keyScriptName(press);
+    ASSERT_TRUE(name) << "no name for " << int(press.size) << " " << int(press.chars[0]) << " "
+                      << int(static_cast<unsigned char>(press.chars[1]));
+    EXPECT_EQ(name->find_first_of(" \t#"), std::string::npos) << *name;
+    const KeyScript back = parseKeyScript("1 " + *name);
+    ASSERT_EQ(back.error, "") << *name;
+    EXPECT_EQ(back.keys.at(0).press, press) << *name;
+  }
+  EXPECT_FALSE(keyScriptName(KeyPress::text(0))) << "no key types the character 0 alone";
+}
+
+TEST(KeyScript, NamesOfTheKeysAWindowGives) {
+  struct Case {
+    KeyPress press;
+    const char* name;
+  };
+  const Case cases[] = {
+      {KeyPress::text('\r'), "enter"},      {KeyPress::text('8'), "8"},
+      {KeyPress::text('#'), "chr:35"},       {KeyPress::text(' '), "space"},
+      {KeyPress::text(3), "ctrl+c"},         {KeyPress::text('\x82'), "chr:130"},
+      {KeyPress::noText(), "shift"},         {KeyPress::extended(59), "f1"},
+      {KeyPress::extended(113), "alt+f10"},  {KeyPress::extended(134), "f12"},
+      {KeyPress::extended(75), "left"},      {KeyPress::extended(16), "alt+q"},
+      {KeyPress::extended(129), "alt+0"},    {KeyPress::extended(200), "ext:200"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keyScriptName(c.press), c.name);
+}
 }  // namespace
 }  // namespace skyvolta

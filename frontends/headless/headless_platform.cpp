@@ -8,6 +8,12 @@
 namespace skyvolta {
 namespace {
 constexpr std::int64_t kKeyWaitDelay = 1'000'000;  // 1 ms into the wait
+
+// Room for `count` items, grown by doubling, so that scheduling n keys takes time linear in n.
+template <typename T>
+void makeRoom(std::vector<T>& items, std::size_t count) {
+  if (items.capacity() < count) items.reserve(std::max(count, 2 * items.capacity()));
+}
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(double secondsOfDay) {
@@ -20,22 +26,22 @@ HeadlessPlatform::HeadlessPlatform(double secondsOfDay) {
 
 void HeadlessPlatform::pressAtPoll(int poll, KeyPress press) {
   byPoll_.push_back({poll, scheduledCount_++, press});
-  arrived_.reserve(static_cast<std::size_t>(scheduledCount_));
+  makeRoom(arrived_, static_cast<std::size_t>(scheduledCount_));
   sorted_ = false;
 }
 
 void HeadlessPlatform::pressDuringKeyWait(KeyPress press) {
   duringKeyWait_.push_back({0, scheduledCount_++, press});
-  arrived_.reserve(static_cast<std::size_t>(scheduledCount_));
+  makeRoom(arrived_, static_cast<std::size_t>(scheduledCount_));
   // Room for it among the timed presses, so that the wait itself allocates nothing.
-  byTime_.reserve(byTime_.size() + duringKeyWait_.size());
+  makeRoom(byTime_, byTime_.size() + duringKeyWait_.size());
   sorted_ = false;
 }
 
 void HeadlessPlatform::pressAt(std::int64_t time, KeyPress press) {
   // A press scheduled while the program runs must not land before presses already queued.
   byTime_.push_back({std::max(time, clock_), scheduledCount_++, press});
-  arrived_.reserve(static_cast<std::size_t>(scheduledCount_));
+  makeRoom(arrived_, static_cast<std::size_t>(scheduledCount_));
   sorted_ = false;
 }
 

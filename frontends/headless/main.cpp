@@ -1,12 +1,12 @@
 // skyvolta-replay: plays the real game on the headless machine in virtual time.
 //
 //   skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR]
+//
+// The key script's CLOCK line sets the time of day unless --clock is given.
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "usage: skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR]";
 
 struct Options {
-  double clock = 0;
+  std::optional<std::int64_t> clock;  // hundredths since midnight
   std::string keysFile;
   bool trace = false;
   std::string pngDir;
@@ -104,18 +104,6 @@ bool writePage(const std::string& path, const HeadlessPlatform::Page& page) {
   return writePng(path, pixels, kScreenWidth, kScreenHeight, false).empty();
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-  // A folder opens as a stream that reads as empty; it is not an empty script.
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
-}
-
 int run(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -125,12 +113,12 @@ int run(int argc, char** argv) {
       return fail(std::string(arg) + " needs a value (" + kUsage + ")");
     }
     if (arg == "--clock") {
-      const std::optional<double> clock = parseClock(argv[++i]);
+      const std::optional<std::int64_t> clock = parseClock(argv[++i]);
       if (!clock) {
         return fail(std::string("bad --clock '") + argv[i] +
                     "': give seconds since midnight, from 0 to below 86400");
       }
-      options.clock = *clock;
+      options.clock = clock;
     } else if (arg == "--keys") {
       options.keysFile = argv[++i];
     } else if (arg == "--png") {
@@ -142,12 +130,13 @@ int run(int argc, char** argv) {
     }
   }
 
-  HeadlessPlatform platform(options.clock);
+  HeadlessPlatform platform;
+  std::int64_t clock = options.clock.value_or(0);
   if (!options.keysFile.empty()) {
-    const std::optional<std::string> text = readFile(options.keysFile);
-    if (!text) return fail(options.keysFile + ": cannot read the key script");
-    const KeyScript script = parseKeyScript(*text);
-    if (!script.error.empty()) return fail(options.keysFile + ":" + script.error);
+    const KeyScript script = loadKeyScript(options.keysFile);
+    if (!script.error.empty()) return fail(script.error);
+    // --clock wins over the script's own CLOCK line.
+    if (!options.clock && script.clock) clock = *script.clock;
     for (const ScriptedKey& key : script.keys) {
       if (key.poll == 0) {
         platform.pressDuringKeyWait(key.press);
@@ -156,6 +145,7 @@ int run(int argc, char** argv) {
       }
     }
   }
+  platform.setTimeOfDay(clock * (kNanosecondsPerSecond / 100));
 
   bool pngFailed = false;
   if (!options.pngDir.empty()) {

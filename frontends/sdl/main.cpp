@@ -1,16 +1,33 @@
-// The program: the game in a desktop window. It takes no options.
+// The program: the game in a desktop window.
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "frontends/common/command_line.h"
 #include "frontends/common/icon.h"
 #include "frontends/sdl/sdl_platform.h"
 #include "game/game.h"
 #include "game/sprites.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace skyvolta;
+  const CommandLine line = parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "skyvolta: %s\n%s\n", line.error.c_str(), usageLine().c_str());
+    return 2;
+  }
+  if (line.ask == CommandLine::Ask::kHelp) {
+    std::fputs(helpText().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (line.ask == CommandLine::Ask::kVersion) {
+    std::printf("%s\n", versionText().c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+
   constexpr int kIconSize = 64;
   const auto jet = pictureColours(kJetTable);
   const WindowIcon icon{kIconSize,
