@@ -17,9 +17,11 @@ WEB_SITE ?= build-web
 WEB_PORT ?= 8080
 # Debian's emscripten finds its acorn there when the machine's node is not Debian's own.
 WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+# Where the browser test, its benchmark and the suites' browser rows find the page.
+export SKYVOLTA_SITE := $(abspath $(WEB_SITE))
 
 .PHONY: all build play test test-release test-sanitize test-fuzz test-web fuzz bench bench-window \
-  web serve-web bench-web clean
+  web web-test-deps serve-web bench-web clean
 
 all: build
 
@@ -35,7 +37,8 @@ play:
 	@if [ -x $(BUILD)/skyvolta ]; then exec $(BUILD)/skyvolta; \
 	else echo "make play: no interactive front-end is built yet; try $(BUILD)/skyvolta-replay"; exit 1; fi
 
-test: test-release test-sanitize test-fuzz test-web
+# The page first, so that the suites' browser rows play it; then the browser's own test.
+test: web-test-deps test-release test-sanitize test-fuzz test-web
 
 test-release:
 	@tools/ensure-deps test
@@ -60,20 +63,21 @@ web:
 serve-web: web
 	node frontends/web/serve.mjs $(WEB_SITE) $(WEB_PORT)
 
-# The page played end to end in headless Chromium, its pictures checked against the replay tool's.
-test-web: web
+# What the browser rows of the suites and the browser test need: the page, Chromium and the test's
+# packages (from the committed lock file).
+web-test-deps: web
 	@tools/ensure-deps test
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+
+# The page played end to end in headless Chromium, its pictures checked against the replay tool's.
+test-web: web-test-deps
 	cmake -S . -B $(BUILD) -DSKYVOLTA_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target skyvolta-replay
-	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
-	SKYVOLTA_SITE=$(abspath $(WEB_SITE)) SKYVOLTA_REPLAY=$(abspath $(BUILD))/skyvolta-replay \
-	  node --test tests/web/
+	SKYVOLTA_REPLAY=$(abspath $(BUILD))/skyvolta-replay node --test tests/web/e2e_web.test.mjs
 
 # The page's sizes, its time to the title and its frame pacing over a played minute.
-bench-web: web
-	@tools/ensure-deps test
-	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
-	SKYVOLTA_SITE=$(abspath $(WEB_SITE)) node tests/web/bench.mjs
+bench-web: web-test-deps
+	node tests/web/bench.mjs
 
 # The window's frame pacing, CPU use and key latency, on a virtual display (not part of test).
 bench-window:

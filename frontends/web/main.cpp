@@ -10,7 +10,8 @@ int main() {
   const char* label = "Click to play";
   for (;;) {
     page.waitForPlay(label);
-    runProgram(page, runGame);
+    const int status = runProgram(page, runGame);
+    page.reportEnd(status, endingName(gameEnding), frameNumber);
     label = "Play again";
   }
 }

@@ -59,6 +59,9 @@ mergeInto(LibraryManager.library, {
   skyvolta_started: function() {
     Module.skyvoltaPage.started();
   },
+  skyvolta_ended: function(status, ending, frame) {
+    Module.skyvoltaPage.ended(status, UTF8ToString(ending), frame);
+  },
   skyvolta_focus_screen: function() {
     Module.skyvoltaPage.focusScreen();
   },

@@ -16,6 +16,7 @@ void skyvolta_blit(const std::uint32_t* imageData);
 void skyvolta_clear();
 void skyvolta_show_play(const char* label);
 void skyvolta_started();
+void skyvolta_ended(int status, const char* ending, int frame);
 void skyvolta_focus_screen();
 void skyvolta_focus_changed(int focused);
 void skyvolta_layout();
@@ -58,6 +59,10 @@ void WebPlatform::waitForPlay(const char* label) {
   keys_ = PendingKeys{};
   running_ = true;
   skyvolta_started();
+}
+
+void WebPlatform::reportEnd(int status, const char* ending, int frame) {
+  skyvolta_ended(status, ending, frame);
 }
 
 void WebPlatform::present(const std::uint8_t* page) {

@@ -31,6 +31,9 @@ class WebPlatform final : public Platform {
   // Shows the button with `label` over the canvas and yields until it is clicked; then the
   // canvas has the focus and a program may run.
   void waitForPlay(const char* label);
+  // Tells the page how the program ended, for those who watch it (the tests): its exit status,
+  // the ending's name and the frame it stood at.
+  void reportEnd(int status, const char* ending, int frame);
 
   void present(const std::uint8_t* page) override;
   bool nextKeyPress(KeyPress& press) override;

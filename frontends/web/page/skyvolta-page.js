@@ -37,8 +37,10 @@
     startedAt: 0,       // when the first game started
     firstPresentAt: 0,  // and when it showed its first page
     recordFrames: false,
+    lastEnd: null,  // how the last program ended: {status, ending, frame, presents of that game}
   };
   const FRAME_TIMES = 20000;
+  let presentsBefore = 0;  // the presents when the running game started
   window.skyvolta = status;
 
   // --- Layout ----------------------------------------------------------------------------------
@@ -124,8 +126,12 @@
     started() {
       start.hidden = true;
       if (status.games === 0) status.startedAt = performance.now();
+      presentsBefore = status.presents;
       status.games += 1;
       status.state = 'running';
+    },
+    ended(exitStatus, ending, frame) {
+      status.lastEnd = {status: exitStatus, ending, frame, presents: status.presents - presentsBefore};
     },
     focusScreen() {
       canvas.focus({preventScroll: true});
