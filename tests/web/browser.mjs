@@ -3,7 +3,7 @@
 // pictures read back from its canvas.
 
 import {execFileSync} from 'node:child_process';
-import {existsSync, mkdtempSync, rmSync} from 'node:fs';
+import {existsSync, mkdirSync, mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -11,6 +11,7 @@ import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
 import {serve} from '../../frontends/web/serve.mjs';
+import {writePng} from './png.mjs';
 
 export const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const SITE = path.resolve(process.env.SKYVOLTA_SITE || path.join(SOURCE, 'build-web'));
@@ -147,8 +148,9 @@ export function differences(a, b, box = {x: 0, y: 0, width: 320, height: 200}) {
   return n;
 }
 
-// Polls the canvas until `test(pixels)` holds; returns those pixels, or throws after `timeout`.
-export async function waitForCanvas(page, test, timeout, what) {
+// Polls the canvas until `test(pixels)` holds; returns those pixels. After `timeout` it writes
+// the last canvas (and `expected`, when given) as PNG files to look at, and throws.
+export async function waitForCanvas(page, test, timeout, what, expected = null) {
   const end = Date.now() + timeout;
   let last;
   while (Date.now() < end) {
@@ -156,5 +158,11 @@ export async function waitForCanvas(page, test, timeout, what) {
     if (test(last)) return last;
     await page.waitForTimeout(50);
   }
-  throw new Error(`timed out after ${timeout} ms waiting for ${what}`);
+  const folder = process.env.SKYVOLTA_TEST_OUT || path.join(tmpdir(), 'skyvolta-web-test-failures');
+  mkdirSync(folder, {recursive: true});
+  const name = what.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '');
+  writePng(path.join(folder, `${name}-actual.png`), last, 320, 200);
+  if (expected) writePng(path.join(folder, `${name}-expected.png`), expected, 320, 200);
+  throw new Error(`timed out after ${timeout} ms waiting for ${what}; ` +
+                  `the canvas is in ${folder}/${name}-actual.png`);
 }

@@ -14,6 +14,7 @@ import {cpSync, existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync} fro
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
 
 import {differences, openPage, readCanvas, REPLAY, SITE, startBrowser, state, waitForCanvas,
         waitForState} from './browser.mjs';
@@ -156,12 +157,12 @@ test('the title, Enter, 8, a hit and q in play, then Play again and Alt+F10', as
 
   // The title, exactly as the headless machine draws it.
   await waitForCanvas(page, (p) => differences(p, reference.title) === 0, 5000,
-                      'the title page');
+                      'the title page', reference.title);
 
   // Enter leaves the title and fires at once: "Shots 1" in the bottom line.
   await page.keyboard.press('Enter');
   await waitForCanvas(page, (p) => differences(p, reference.shot, SHOTS_CELLS) === 0, 3000,
-                      '"Shots 1" after Enter');
+                      '"Shots 1" after Enter', reference.shot);
   const before = jetTop(await readCanvas(page));
   assert.ok(before > 0, 'the jet is on the canvas');
 
@@ -176,7 +177,7 @@ test('the title, Enter, 8, a hit and q in play, then Play again and Alt+F10', as
   await page.keyboard.press('Enter');
   await waitForCanvas(page, (p) => differences(p, reference.hit, HITS_CELLS) === 0 &&
                                    differences(p, reference.hit, SCORE_CELLS) === 0,
-                      3000, '"1 Hits" and "Score 5"');
+                      3000, '"1 Hits" and "Score 5"', reference.hit);
 
   // The game's keys are kept from the page; the browser's own keys are not.
   const kept = await page.evaluate(() => {
@@ -212,7 +213,7 @@ test('the title, Enter, 8, a hit and q in play, then Play again and Alt+F10', as
   const loads = await page.evaluate(() => performance.getEntriesByType('navigation').length);
   await startGame(page);
   await waitForCanvas(page, (p) => differences(p, reference.title) === 0, 5000,
-                      'the title page again');
+                      'the title page again', reference.title);
   await page.keyboard.press('Alt+F10');
   await waitForState(page, 'ended', 3000);
   assert.ok(cleared(await readCanvas(page)), 'the canvas is cleared again');
@@ -229,7 +230,7 @@ test('a hidden tab stops the clock; the loss screen, ended by a key; 60 frames a
   await waitForState(page, 'ready');
   await page.evaluate(() => { window.skyvolta.recordFrames = true; });
   await startGame(page);
-  await waitForCanvas(page, (p) => differences(p, reference.title) === 0, 5000, 'the title');
+  await waitForCanvas(page, (p) => differences(p, reference.title) === 0, 5000, 'the title', reference.title);
   // Shift alone leaves the title and does nothing else: the game plays on without keys.
   await page.keyboard.press('Shift');
   await waitForCanvas(page, (p) => differences(p, reference.title) !== 0, 3000, 'play');
@@ -257,7 +258,7 @@ test('a hidden tab stops the clock; the loss screen, ended by a key; 60 frames a
   // The game runs on to its loss; a key in the loss screen ends it at once (the screen would
   // stand for 200 frames, over 3 seconds).
   await waitForCanvas(page, (p) => differences(p, reference.loss) === 0, 40000,
-                      'the loss screen');
+                      'the loss screen', reference.loss);
   const shown = Date.now();
   await page.keyboard.press('q');
   await waitForState(page, 'ended', 3000);
@@ -298,6 +299,12 @@ test('a page that cannot load says why in words', async () => {
   } finally {
     rmSync(broken, {recursive: true, force: true});
   }
+
+  const asFile = await browser.context.newPage();
+  await asFile.goto(pathToFileURL(path.join(SITE, 'index.html')).href);
+  await waitForState(asFile, 'failed');
+  assert.match(await asFile.textContent('#message'), /must be served/);
+  await asFile.close();
 
   const {page} = await openPage(browser);
   await page.addInitScript(() => { delete window.WebAssembly; });

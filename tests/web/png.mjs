@@ -1,7 +1,7 @@
 // Reads the PNG files skyvolta-replay writes (8-bit RGB or RGBA, not interlaced) into RGBA bytes.
 
-import {readFileSync} from 'node:fs';
-import {inflateSync} from 'node:zlib';
+import {readFileSync, writeFileSync} from 'node:fs';
+import {deflateSync, inflateSync} from 'node:zlib';
 
 export function readPng(file) {
   const data = readFileSync(file);
@@ -59,4 +59,40 @@ export function readPng(file) {
     rgba[i * 4 + 3] = channels === 4 ? rows[i * channels + 3] : 255;
   }
   return {width, height, rgba};
+}
+
+// Writes RGBA bytes as an 8-bit RGBA PNG, so that a failing comparison leaves pictures to look at.
+export function writePng(file, rgba, width, height) {
+  const crcTable = Array.from({length: 256}, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(body.length, 0);
+    head.write(type, 4, 'latin1');
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc(Buffer.concat([head.subarray(4), body])), 0);
+    return Buffer.concat([head, body, tail]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 6;
+  const rows = Buffer.alloc((width * 4 + 1) * height);
+  for (let y = 0; y < height; ++y) {
+    Buffer.from(rgba.buffer, rgba.byteOffset + y * width * 4, width * 4)
+        .copy(rows, y * (width * 4 + 1) + 1);
+  }
+  writeFileSync(file, Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header), chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0)),
+  ]));
 }

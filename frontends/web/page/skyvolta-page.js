@@ -171,6 +171,12 @@
     return;
   }
 
+  if (window.location.protocol === 'file:') {
+    fail('Skyvolta must be served, not opened as a file: browsers load no WebAssembly from ' +
+        'file addresses. Run make serve-web, or put the folder on a web server.');
+    return;
+  }
+
   window.Module = {
     skyvoltaPage: api,
     print() {},
