@@ -59,6 +59,9 @@ mergeInto(LibraryManager.library, {
   skyvolta_started: function() {
     Module.skyvoltaPage.started();
   },
+  skyvolta_key_wait_begins: function() {
+    Module.skyvoltaPage.keyWaitBegins();
+  },
   skyvolta_ended: function(status, ending, frame) {
     Module.skyvoltaPage.ended(status, UTF8ToString(ending), frame);
   },

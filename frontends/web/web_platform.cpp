@@ -16,6 +16,7 @@ void skyvolta_blit(const std::uint32_t* imageData);
 void skyvolta_clear();
 void skyvolta_show_play(const char* label);
 void skyvolta_started();
+void skyvolta_key_wait_begins();
 void skyvolta_ended(int status, const char* ending, int frame);
 void skyvolta_focus_screen();
 void skyvolta_focus_changed(int focused);
@@ -110,6 +111,10 @@ void WebPlatform::restoreDisplay() {
   running_ = false;
   keys_ = PendingKeys{};
   skyvolta_clear();
+}
+
+void WebPlatform::keyWaitBegins() {
+  skyvolta_key_wait_begins();
 }
 
 void WebPlatform::sleep(double ms) {

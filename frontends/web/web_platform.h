@@ -41,6 +41,8 @@ class WebPlatform final : public Platform {
   void waitUntil(std::int64_t deadline, Wake wake) override;
   std::int64_t timeOfDay() override;
   void restoreDisplay() override;
+  // Tells the page, so that a test presses the title's key only once the wait can take it.
+  void keyWaitBegins() override;
 
  private:
   static int onKeyDown(int type, const EmscriptenKeyboardEvent* event, void* self);

@@ -8,7 +8,7 @@ import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
 
-import {openPage, SITE, startBrowser, waitForState} from './browser.mjs';
+import {openPage, SITE, startBrowser, startGame, waitForState} from './browser.mjs';
 
 const LOADS = Number(process.env.BENCH_LOADS || 10);
 const SECONDS = Number(process.env.BENCH_SECONDS || 60);
@@ -54,11 +54,10 @@ try {
   // the title without doing anything else.
   const {page} = await openPage(browser, '?clock=3');
   await waitForState(page, 'ready');
-  await page.click('#play');
-  await waitForState(page, 'running');
-  await page.waitForFunction(() => window.skyvolta.presents > 0);
+  await startGame(page);
   await page.keyboard.press('Shift');
-  await page.waitForTimeout(1000);
+  // Play has begun once pages follow the title.
+  await page.waitForFunction(() => window.skyvolta.presents > 10, null, {timeout: 5000});
   // The page's main thread: how much of the minute it was busy (tasks, scripts), from
   // Chromium's own counters.
   const cdp = await browser.context.newCDPSession(page);

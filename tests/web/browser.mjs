@@ -100,6 +100,14 @@ export async function waitForState(page, wanted, timeout = 15000) {
   await page.waitForFunction((s) => window.skyvolta.state === s, wanted, {timeout});
 }
 
+// Clicks the button and waits until the new game's title waits for its key: a key pressed while
+// the title is still being shown would stay waiting without ending the title (as on the PC).
+export async function startGame(page) {
+  await page.click('#play');
+  await page.waitForFunction(() => window.skyvolta.state === 'running' &&
+                                   window.skyvolta.keyWaits === window.skyvolta.games);
+}
+
 // The canvas read back as the 320 x 200 page it shows: each page pixel sampled at its centre.
 // RGBA bytes.
 export async function readCanvas(page) {

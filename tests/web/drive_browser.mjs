@@ -19,7 +19,8 @@ if (!existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
   console.error('playwright-core is not installed in tests/web (npm ci there)');
   process.exit(77);
 }
-const {SITE, openPage, readCanvas, startBrowser, waitForState} = await import('./browser.mjs');
+const {SITE, openPage, readCanvas, startBrowser, startGame, waitForState} =
+    await import('./browser.mjs');
 if (!existsSync(path.join(SITE, 'index.html'))) {
   console.error(`no page at ${SITE} (make web)`);
   process.exit(77);
@@ -57,9 +58,7 @@ let failed = false;
 try {
   const {page, problems} = await openPage(browser, `?clock=${clock}`);
   await waitForState(page, 'ready');
-  await page.click('#play');
-  await waitForState(page, 'running');
-  await page.waitForFunction(() => window.skyvolta.presents > 0);
+  await startGame(page);
   const cdp = await browser.context.newCDPSession(page);
   for (const [key, code, keyCode, alt] of presses) {
     const event = {modifiers: alt ? 1 : 0, key, code, windowsVirtualKeyCode: keyCode};

@@ -16,7 +16,7 @@ import path from 'node:path';
 import {after, before, test} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
-import {differences, openPage, readCanvas, REPLAY, SITE, startBrowser, state, waitForCanvas,
+import {differences, openPage, readCanvas, REPLAY, SITE, startBrowser, startGame, waitForCanvas,
         waitForState} from './browser.mjs';
 import {readPng} from './png.mjs';
 
@@ -95,9 +95,8 @@ function cleared(pixels) {
   return pixels.every((v) => v === 0);
 }
 
-async function startGame(page) {
-  await page.click('#play');
-  await waitForState(page, 'running');
+async function playGame(page) {
+  await startGame(page);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'screen',
                'the button gives the canvas the focus');
 }
@@ -153,7 +152,7 @@ test('the backing store follows devicePixelRatio', async () => {
 test('the title, Enter, 8, a hit and q in play, then Play again and Alt+F10', async () => {
   const {page, problems} = await openPage(browser, `?clock=${CLOCK}`);
   await waitForState(page, 'ready');
-  await startGame(page);
+  await playGame(page);
 
   // The title, exactly as the headless machine draws it.
   await waitForCanvas(page, (p) => differences(p, reference.title) === 0, 5000,
@@ -211,7 +210,7 @@ test('the title, Enter, 8, a hit and q in play, then Play again and Alt+F10', as
 
   // Play again: a new game from its title, in the same page; Alt+F10 ends it.
   const loads = await page.evaluate(() => performance.getEntriesByType('navigation').length);
-  await startGame(page);
+  await playGame(page);
   await waitForCanvas(page, (p) => differences(p, reference.title) === 0, 5000,
                       'the title page again', reference.title);
   await page.keyboard.press('Alt+F10');
@@ -229,7 +228,7 @@ test('a hidden tab stops the clock; the loss screen, ended by a key; 60 frames a
   const {page, problems} = await openPage(browser, `?clock=${CLOCK}`);
   await waitForState(page, 'ready');
   await page.evaluate(() => { window.skyvolta.recordFrames = true; });
-  await startGame(page);
+  await playGame(page);
   await waitForCanvas(page, (p) => differences(p, reference.title) === 0, 5000, 'the title', reference.title);
   // Shift alone leaves the title and does nothing else: the game plays on without keys.
   await page.keyboard.press('Shift');

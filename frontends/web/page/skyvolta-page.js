@@ -30,6 +30,7 @@
   const status = {
     state: 'loading',  // loading, ready, running, ended, failed
     games: 0,
+    keyWaits: 0,  // waits for a key begun (one a game, the title's): a key before it is not seen
     presents: 0,
     frameTimes: [],  // performance.now() of the last presents, at most FRAME_TIMES
     failure: '',
@@ -129,6 +130,9 @@
       presentsBefore = status.presents;
       status.games += 1;
       status.state = 'running';
+    },
+    keyWaitBegins() {
+      status.keyWaits += 1;
     },
     ended(exitStatus, ending, frame) {
       status.lastEnd = {status: exitStatus, ending, frame, presents: status.presents - presentsBefore};
