@@ -130,7 +130,7 @@ test('the page loads with nothing fetched from elsewhere and offers "Click to pl
   await page.close();
 });
 
-test('the backing store follows devicePixelRatio', async () => {
+test('the backing store follows devicePixelRatio; fullscreen and back', async () => {
   const dense = await startBrowser({viewport: {width: 800, height: 600}, deviceScaleFactor: 2});
   try {
     const {page, problems} = await openPage(dense);
@@ -143,6 +143,22 @@ test('the backing store follows devicePixelRatio', async () => {
     assert.equal(shape.h, shape.w * 3 / 4);
     assert.equal(shape.cssW * 2, shape.w);
     assert.ok(shape.w > 800, `a 2x screen gets more device pixels than CSS pixels (${shape.w})`);
+
+    // Fullscreen from the button and back with Alt+Enter, the keyboard staying with the game;
+    // a hint while the game runs without the keyboard.
+    await playGame(page);
+    await page.mouse.click(5, 5);
+    assert.equal(await page.isVisible('#hint'), true);
+    await page.click('#screen');
+    assert.equal(await page.isVisible('#hint'), false);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    const full = await page.evaluate(() => document.getElementById('screen').width);
+    assert.equal(full, 1600, 'fullscreen on 800 x 600 at 2x: five times 320 device pixels');
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    assert.equal(await page.evaluate(() => document.getElementById('screen').width), shape.w);
     assert.deepEqual(problems, []);
   } finally {
     await dense.close();
