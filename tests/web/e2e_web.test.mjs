@@ -308,6 +308,13 @@ test('a page that cannot load says why in words', async () => {
       await noScript.goto(noWasm.url);
       await waitForState(noScript, 'failed');
       assert.match(await noScript.textContent('#message'), /could not be loaded.*skyvolta\.js/);
+
+      const noPageScript = await noWasm.context.newPage();
+      rmSync(path.join(broken, 'skyvolta-page.js'));
+      await noPageScript.goto(noWasm.url);
+      await noPageScript.waitForFunction(
+          () => /could not be loaded/.test(document.getElementById('message').textContent));
+      assert.match(await noPageScript.textContent('#message'), /skyvolta-page\.js is missing/);
     } finally {
       await noWasm.close();
     }
