@@ -154,11 +154,17 @@ test('the backing store follows devicePixelRatio; fullscreen and back', async ()
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
-    const full = await page.evaluate(() => document.getElementById('screen').width);
-    assert.equal(full, 1600, 'fullscreen on 800 x 600 at 2x: five times 320 device pixels');
+    // The page lays the canvas out again on the resize that follows the change; wait for it.
+    const widthBecomes = async (want) => {
+      await page.waitForFunction((w) => document.getElementById('screen').width === w, want,
+                                 {timeout: 2000}).catch(() => {});
+      return page.evaluate(() => document.getElementById('screen').width);
+    };
+    assert.equal(await widthBecomes(1600), 1600,
+                 'fullscreen on 800 x 600 at 2x: five times 320 device pixels');
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement === null);
-    assert.equal(await page.evaluate(() => document.getElementById('screen').width), shape.w);
+    assert.equal(await widthBecomes(shape.w), shape.w, 'back to the size it had');
     assert.deepEqual(problems, []);
   } finally {
     await dense.close();
