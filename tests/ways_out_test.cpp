@@ -189,11 +189,55 @@ Outcome playWindow(const WayOut& way) {
 }
 #endif
 
+// Keys only for the title's wait: later polls would take real time to reach.
+bool onlyAtTheTitle(const WayOut& way) {
+  const KeyScript script = scriptOf(way);
+  for (const ScriptedKey& key : script.keys) {
+    if (key.poll != 0) return false;
+  }
+  return !script.keys.empty();
+}
+
+#ifdef SKYVOLTA_DRIVE_BROWSER
+// The page in headless Chromium (make web): the keys of the title's wait; a page has no events
+// from outside that end the program.
+bool browserCan(const WayOut& way) {
+  return scripted(way) && onlyAtTheTitle(way);
+}
+
+Outcome playBrowser(const WayOut& way) {
+  Outcome outcome;
+  ScratchFolder folder;
+  char clock[32];
+  std::snprintf(clock, sizeof clock, "%.2f", way.clock);
+  const testing::ProcessResult result = runProcess(
+      SKYVOLTA_NODE,
+      {SKYVOLTA_DRIVE_BROWSER, clock, folder.write("way.keys", std::string(way.keys) + "\n")});
+  if (result.status == 77) {
+    outcome.trouble = "SKIP";
+    return outcome;
+  }
+  if (result.status != 0 || !result.err.empty()) {
+    outcome.trouble = "driver status " + std::to_string(result.status) + ": " + result.err;
+  }
+  char end[16] = {};
+  if (std::sscanf(result.out.c_str(), "%d %15s %d %d", &outcome.status, end, &outcome.frame,
+                  &outcome.pagesShown) != 4) {
+    outcome.trouble += "no outcome from the driver: " + result.out;
+  }
+  outcome.end = end;
+  return outcome;
+}
+#endif
+
 const FrontEnd kFrontEnds[] = {
     {"headless", scripted, playHeadless},
     {"skyvolta-replay", scripted, playReplay},
 #ifdef SKYVOLTA_DRIVE_WINDOW
     {"window", windowCan, playWindow},
+#endif
+#ifdef SKYVOLTA_DRIVE_BROWSER
+    {"browser", browserCan, playBrowser},
 #endif
 };
 
