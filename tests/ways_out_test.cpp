@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -57,6 +58,7 @@ struct FrontEnd {
 const WayOut kWaysOut[] = {
     {"q at the title", 9, "0 q", "", "quit", 1, 0},
     {"Alt+F10 at the title", 9, "0 alt+f10", "", "quit", 1, 0},
+    {"q early in play", 9, "0 space\n90 q", "", "quit", 90, 0},
     {"q in play", 9, "700 q", "", "quit", 700, 0},
     {"Alt+F10 in play", 3, "4000 alt+f10", "", "quit", 4000, 0},
     {"the loss screen runs out", 9, "", "", "loss", 1162, 200},
@@ -151,21 +153,27 @@ Outcome playReplay(const WayOut& way) {
 
 #ifdef SKYVOLTA_DRIVE_WINDOW
 // The window under a virtual X display: it can press keys into the title's wait and deliver the
-// events from outside, but a key at a later poll would take real time to reach.
+// events from outside; a script with keys at later polls it watches (--watch) in real time, so
+// only those that end within a few seconds of play.
+constexpr long kWatchedPolls = 300;
+
 bool windowCan(const WayOut& way) {
   const KeyScript script = scriptOf(way);
-  for (const ScriptedKey& key : script.keys) {
-    if (key.poll != 0) return false;
-  }
+  long last = 0;
+  for (const ScriptedKey& key : script.keys) last = std::max(last, key.poll);
+  if (last > 0) return scripted(way) && last <= kWatchedPolls;
   return !script.keys.empty() || !scripted(way);
 }
 
 Outcome playWindow(const WayOut& way) {
   Outcome outcome;
   ScratchFolder folder;
+  // A watched script starts at the way's clock; a live window's clock is the day's.
+  char clock[32];
+  std::snprintf(clock, sizeof clock, "CLOCK %.2f\n", way.clock);
   const testing::ProcessResult result =
       runProcess("/bin/bash", {SKYVOLTA_DRIVE_WINDOW, SKYVOLTA_PROGRAM, SKYVOLTA_WINDOW_CHECK,
-                               folder.write("way.keys", std::string(way.keys) + "\n"),
+                               folder.write("way.keys", std::string(clock) + way.keys + "\n"),
                                scripted(way) ? "none" : way.outside});
   if (result.status == 77) {
     outcome.trouble = "SKIP";
