@@ -2,59 +2,45 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using skyvolta::testing::runProcess;
+using skyvolta::testing::ScratchFolder;
 
 struct Result {
   int status = -1;
   std::vector<std::string> lines;
 };
 
-Result replay(const std::string& arguments) {
+Result replay(const std::vector<std::string>& args) {
+  const skyvolta::testing::ProcessResult run = runProcess(SKYVOLTA_REPLAY, args);
   Result result;
-  const std::string command = std::string(SKYVOLTA_REPLAY) + " " + arguments + " 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
+  result.status = run.status;
   std::string line;
-  for (int c; (c = std::fgetc(pipe)) != EOF;) {
+  for (const char c : run.out) {
     if (c == '\n') {
       result.lines.push_back(line);
       line.clear();
     } else {
-      line += static_cast<char>(c);
+      line += c;
     }
   }
-  const int raw = pclose(pipe);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return result;
 }
 
-fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("skyvolta-replay-test-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string writeScript(const fs::path& dir, const std::string& text) {
-  const fs::path path = dir / "keys.txt";
-  std::ofstream(path) << text;
-  return path.string();
-}
-
 TEST(Replay, TraceHasOneLinePerFrameAndTheEnding) {
-  const fs::path dir = scratch("trace");
-  const std::string keys = writeScript(dir, "0 enter  # leave the title and fire\n3 q\n");
-  const Result r = replay("--clock 45296.25 --trace --keys " + keys);
+  ScratchFolder dir;
+  const std::string keys = dir.write("keys.txt", "0 enter  # leave the title and fire\n3 q\n");
+  const Result r = replay({"--clock", "45296.25", "--trace", "--keys", keys});
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.lines.size(), 4u);
   EXPECT_EQ(r.lines[0],
@@ -64,23 +50,22 @@ TEST(Replay, TraceHasOneLinePerFrameAndTheEnding) {
   EXPECT_NE(r.lines[2].find("\"frame\": 3, \"lastKey\": \"q\", \"timeLeft\": 4997"),
             std::string::npos);
   EXPECT_EQ(r.lines[3], "{\"end\": \"quit\", \"exitStatus\": 0}");
-  fs::remove_all(dir);
 }
 
 TEST(Replay, ExtendedKeyTextIsEscapedInTheTrace) {
-  const fs::path dir = scratch("escape");
-  const Result r = replay("--trace --keys " + writeScript(dir, "1 alt+f10\n"));
+  ScratchFolder dir;
+  const Result r = replay({"--trace", "--keys", dir.write("keys.txt", "1 alt+f10\n")});
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.lines.size(), 2u);
   EXPECT_NE(r.lines[0].find("\"lastKey\": \"\\u0000q\""), std::string::npos) << r.lines[0];
-  fs::remove_all(dir);
 }
 
 TEST(Replay, PicturesOfEveryPageCopy) {
-  const fs::path dir = scratch("png");
-  const std::string keys = writeScript(dir, "0 enter\n2 q\n");
-  const fs::path pictures = dir / "made" / "here";
-  const Result r = replay("--clock 45296.25 --png " + pictures.string() + " --keys " + keys);
+  ScratchFolder dir;
+  const std::string keys = dir.write("keys.txt", "0 enter\n2 q\n");
+  // A path with spaces, and folders that do not exist yet.
+  const fs::path pictures = fs::path(dir.file("made here")) / "and here";
+  const Result r = replay({"--clock", "45296.25", "--png", pictures.string(), "--keys", keys});
   EXPECT_EQ(r.status, 0);
   // The title and frame 1; frame 2 quits before its copy.
   EXPECT_TRUE(fs::exists(pictures / "00001.png"));
@@ -101,7 +86,6 @@ TEST(Replay, PicturesOfEveryPageCopy) {
   };
   EXPECT_EQ(at(48, 80), 0xAA0000) << "the banner's first full block, red";
   EXPECT_EQ(at(0, 0), 0x000000);
-  fs::remove_all(dir);
 }
 
 TEST(Replay, TheClockSeedsTheEnemiesWithTheHundredthsAsWritten) {
@@ -124,18 +108,18 @@ TEST(Replay, TheClockSeedsTheEnemiesWithTheHundredthsAsWritten) {
       {"", "CLOCK 38778.38\n", "[165, 47, 97]"},
       {"1.15", "CLOCK 38778.38\n", "[10, 125, 23]"},  // --clock wins
   };
-  const fs::path dir = scratch("clock");
+  ScratchFolder dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clock + " " + c.script);
-    const std::string keys = writeScript(dir, c.script + "1 q\n");
-    const Result r =
-        replay((c.clock.empty() ? "" : "--clock " + c.clock) + " --trace --keys " + keys);
+    std::vector<std::string> args = {"--trace", "--keys",
+                                     dir.write("keys.txt", c.script + "1 q\n")};
+    if (!c.clock.empty()) args.insert(args.end(), {"--clock", c.clock});
+    const Result r = replay(args);
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.lines.size(), 2u);
     EXPECT_NE(r.lines[0].find(std::string("\"enemyY\": ") + c.enemyY), std::string::npos)
         << r.lines[0];
   }
-  fs::remove_all(dir);
 }
 
 TEST(Replay, ScriptsAsEditorsSaveThemPlay) {
@@ -147,23 +131,22 @@ TEST(Replay, ScriptsAsEditorsSaveThemPlay) {
       {"a byte-order mark, CR LF and no last line break", "\xEF\xBB\xBF# keys\r\n1 8\r\n2 q"},
       {"the longest line", "1 8\n" + longest + "\n"},
   };
-  const fs::path dir = scratch("shapes");
+  ScratchFolder dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Result r = replay("--trace --keys " + writeScript(dir, c.script));
+    const Result r = replay({"--trace", "--keys", dir.write("keys.txt", c.script)});
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.lines.size(), 3u);
     EXPECT_NE(r.lines[0].find("\"lastKey\": \"8\""), std::string::npos) << r.lines[0];
     EXPECT_EQ(r.lines[2], "{\"end\": \"quit\", \"exitStatus\": 0}");
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace
 
 TEST(Replay, AWholeGamePlaysToTheWinScreen) {
   // The pilot's keys for this clock survive all 5000 frames.
-  const Result r = replay("--clock 45296.25 --trace --keys " SKYVOLTA_DATA "/win.keys");
+  const Result r = replay({"--clock", "45296.25", "--trace", "--keys", SKYVOLTA_DATA "/win.keys"});
   EXPECT_EQ(r.status, 0);
   ASSERT_GE(r.lines.size(), 2u);
   EXPECT_EQ(r.lines.back(), "{\"end\": \"win\", \"exitStatus\": 0}");

@@ -18,13 +18,43 @@ std::string shown(std::string_view arg) {
   return out;
 }
 
+// An option that names a file, as "--NAME FILE" or "--NAME=FILE": given once, never empty.
+// The next argument is not taken when it is another option, which is what a forgotten file name
+// looks like ("--record --fullscreen"); "--record=--odd" still names such a file.
+bool takeFile(std::string_view name, std::string_view arg,
+              const std::vector<std::string_view>& arguments, std::size_t& i, std::string& into,
+              std::string& error) {
+  std::string_view value;
+  if (arg == name) {
+    if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) value = arguments[++i];
+  } else if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+  } else {
+    return false;
+  }
+  if (value.empty()) {
+    error = std::string(name) + " needs a file name";
+  } else if (!into.empty()) {
+    error = std::string(name) + " is given twice";
+  } else {
+    into = value;
+  }
+  return true;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandLine line;
   bool frontEndNamed = false;
-  for (const std::string_view arg : arguments) {
-    if (arg == "--help" || arg == "-h") {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view arg = arguments[i];
+    if (takeFile("--record", arg, arguments, i, line.recordFile, line.error) ||
+        takeFile("--watch", arg, arguments, i, line.watchFile, line.error)) {
+      if (!line.error.empty()) return line;
+    } else if (arg == "--fullscreen") {
+      line.fullscreen = true;
+    } else if (arg == "--help" || arg == "-h") {
       line.ask = CommandLine::Ask::kHelp;
     } else if (arg == "--version") {
       if (line.ask == CommandLine::Ask::kPlay) line.ask = CommandLine::Ask::kVersion;
@@ -44,7 +74,8 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string usageLine() {
-  return "usage: skyvolta [--window] [--help] [--version]";
+  return "usage: skyvolta [--window] [--fullscreen] [--record FILE] [--watch FILE] [--help] "
+         "[--version]";
 }
 
 std::string helpText() {
@@ -53,9 +84,14 @@ std::string helpText() {
          "\n"
          "Play Skyvolta: keep your jet alive for 5000 frames against the craft flying in.\n"
          "\n"
-         "  --window   play in a window only\n"
-         "  --help     show this help and exit\n"
-         "  --version  show the version and exit\n"
+         "  --window        play in a window only\n"
+         "  --fullscreen    start in fullscreen\n"
+         "  --record FILE   write the game to FILE as a key script while it is played\n"
+         "  --watch FILE    play the key script FILE as if its keys were pressed, at the game's\n"
+         "                  own pace; Esc ends the watch (with --record, what is watched is\n"
+         "                  written down)\n"
+         "  --help          show this help and exit\n"
+         "  --version       show the version and exit\n"
          "\n"
          "Controls:\n"
          "  8 or Up      move up (numpad 8 too, with Num Lock on or off)\n"
@@ -63,7 +99,10 @@ std::string helpText() {
          "  Enter        fire\n"
          "  q            quit\n"
          "  any key      leave the title, end the end screens\n"
-         "  Alt+Enter    fullscreen on and off (F11 too)\n";
+         "  Alt+Enter    fullscreen on and off (F11 too)\n"
+         "\n"
+         "A gamepad: the D-pad or the left stick moves, A or the right trigger fires, Back quits,\n"
+         "and any button leaves the title and ends the end screens.\n";
 }
 
 std::string versionText() {

@@ -2,12 +2,10 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string_view>
 #include <vector>
 
-#include "frontends/common/output_files.h"
+#include "frontends/common/file_in_place.h"
 
 namespace skyvolta {
 namespace {
@@ -19,9 +17,17 @@ namespace {
 }
 void onPngWarning(png_structp, png_const_charp) {}
 
-// Encodes the picture into `file`; "" or the reason it could not be written.
-std::string encode(std::FILE* file, const std::uint32_t* pixels, int width, int height,
-                   bool withAlpha) {
+void writeToFile(png_structp png, png_bytep data, png_size_t size) {
+  auto* file = static_cast<FileInPlace*>(png_get_io_ptr(png));
+  if (!file->write(std::string_view(reinterpret_cast<const char*>(data), size))) {
+    png_error(png, "write");
+  }
+}
+void flushNothing(png_structp) {}
+
+// Encodes the picture into `file`; false when it could not be.
+bool encode(FileInPlace& file, const std::uint32_t* pixels, int width, int height,
+            bool withAlpha) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -30,7 +36,7 @@ std::string encode(std::FILE* file, const std::uint32_t* pixels, int width, int 
   volatile bool ok = png && info;
   if (ok && setjmp(png_jmpbuf(png))) ok = false;
   if (ok) {
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, writeToFile, flushNothing);
     png_set_compression_level(png, 3);  // pictures of flat colours: fast is as small
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -49,20 +55,23 @@ std::string encode(std::FILE* file, const std::uint32_t* pixels, int width, int 
     }
     png_write_end(png, nullptr);
   }
-  const int error = errno;
   png_destroy_write_struct(&png, &info);
-  if (ok) return {};
-  // A write that failed left its reason; anything else is libpng's own trouble.
-  if (std::ferror(file) && error != 0) return std::strerror(error);
-  return "the picture could not be encoded";
+  return ok;
 }
 
 }  // namespace
 
 std::string writePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
                      bool withAlpha) {
-  return replaceFile(
-      path, [&](std::FILE* file) { return encode(file, pixels, width, height, withAlpha); });
+  FileInPlace file;
+  if (std::string why = file.open(path); !why.empty()) return why;
+  if (!encode(file, pixels, width, height, withAlpha)) {
+    // A write that failed says why; anything else is libpng's own trouble.
+    std::string why = file.failure().empty() ? "the picture could not be encoded" : file.failure();
+    file.abandon();
+    return why;
+  }
+  return file.commit();
 }
 
 }  // namespace skyvolta

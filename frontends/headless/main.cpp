@@ -1,6 +1,6 @@
 // skyvolta-replay: plays the real game on the headless machine in virtual time.
 //
-//   skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR]
+//   skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR] [--gif FILE]
 //
 // The key script's CLOCK line sets the time of day unless --clock is given.
 
@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "frontends/common/key_script.h"
-#include "frontends/common/output_files.h"
+#include "frontends/common/output_folder.h"
 #include "frontends/common/pixels.h"
 #include "frontends/common/png_file.h"
+#include "frontends/headless/gif_movie.h"
 #include "frontends/headless/headless_platform.h"
 #include "game/game.h"
 
@@ -25,7 +26,7 @@ namespace skyvolta {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR]";
+    "usage: skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR] [--gif FILE]";
 
 struct Options {
   std::string clockText;
@@ -33,6 +34,7 @@ struct Options {
   std::string keysFile;
   bool trace = false;
   std::string pngDir;
+  std::string gifFile;
 };
 
 // Control bytes (from arguments or file names) shown as '?', so that a message stays one line
@@ -70,6 +72,7 @@ std::string readArguments(int argc, char** argv, Options& options) {
       {"--keys", &options.keysFile},
       {"--trace", nullptr, &options.trace},
       {"--png", &options.pngDir},
+      {"--gif", &options.gifFile},
   };
   std::vector<std::string_view> given;
   for (int i = 1; i < argc; ++i) {
@@ -218,9 +221,29 @@ int run(int argc, char** argv) {
     });
   }
 
+  GifMovie gif;
+  if (!options.gifFile.empty()) {
+    if (const std::string why = gif.open(options.gifFile); !why.empty()) {
+      return fail(options.gifFile + ": cannot write the GIF: " + why);
+    }
+    platform.onPresent(
+        [&, before = platform.presentObserver()](const HeadlessPlatform::Page& page) {
+          if (before) before(page);
+          gif.add(page.data(), platform.now());
+        });
+  }
+
   if (options.trace) onFrameEnd = traceFrame;
   const int gameStatus = runProgram(platform, runGame);
-  const int status = pngFailed ? 1 : gameStatus;
+  bool written = !pngFailed;
+  if (!options.gifFile.empty()) {
+    if (const std::string why = gif.finish(platform.now()); !why.empty()) {
+      say(options.gifFile + ": cannot write the GIF: " + why);
+      written = false;
+    }
+  }
+  // A picture or a movie that could not be written fails the run, as its trace says too.
+  const int status = written ? gameStatus : 1;
   if (options.trace) {
     if (frameNumber > 0) traceFrame();
     std::printf("{\"end\": \"%s\", \"exitStatus\": %d}\n", endingName(gameEnding), status);

@@ -8,6 +8,7 @@
 
 #include "frontends/common/command_line.h"
 #include "frontends/common/icon.h"
+#include "frontends/common/key_source.h"
 #include "frontends/sdl/sdl_platform.h"
 #include "game/game.h"
 #include "game/sprites.h"
@@ -28,15 +29,26 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
+  KeySource keys;
+  if (const std::string error = keys.open(line.watchFile, line.recordFile); !error.empty()) {
+    std::fprintf(stderr, "skyvolta: %s\n", error.c_str());
+    return 2;
+  }
+
   constexpr int kIconSize = 64;
   const auto jet = pictureColours(kJetTable);
   const WindowIcon icon{kIconSize,
                         iconPixels(jet.data(), kPictureColumns, kPictureRows, kIconSize)};
   std::string error;
-  std::unique_ptr<SdlPlatform> window = SdlPlatform::open(icon, error);
+  std::unique_ptr<SdlPlatform> window = SdlPlatform::open(icon, line.fullscreen, error);
   if (!window) {
     std::fprintf(stderr, "skyvolta: cannot open a window: %s\n", error.c_str());
     return 1;
   }
-  return runProgram(*window, runGame);
+  const int status = runProgram(keys.over(*window), runGame);
+  if (const std::string failure = keys.finish(); !failure.empty()) {
+    std::fprintf(stderr, "skyvolta: %s\n", failure.c_str());
+    return 1;
+  }
+  return status;
 }
