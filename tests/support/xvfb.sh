@@ -30,7 +30,9 @@ window=""
 start_game() {
   local name=$1
   shift
-  "$skyvolta" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  # With the signals' default handling, as from a terminal: a script's background job would
+  # start with SIGINT ignored.
+  env --default-signal "$skyvolta" "$@" >"$work/$name.out" 2>"$work/$name.err" &
   game_pid=$!
   window=""
   for _ in $(seq 100); do
