@@ -71,7 +71,8 @@ std::string writePng(const std::string& path, const std::uint32_t* pixels, int w
     file.abandon();
     return why;
   }
-  return file.commit();
+  // Pictures come by the thousand and can be made again: not worth a wait for the disk each.
+  return file.commit(FileInPlace::Durable::kNo);
 }
 
 }  // namespace skyvolta
