@@ -26,8 +26,7 @@ void writeToFile(png_structp png, png_bytep data, png_size_t size) {
 void flushNothing(png_structp) {}
 
 // Encodes the picture into `file`; false when it could not be.
-bool encode(FileInPlace& file, const std::uint32_t* pixels, int width, int height,
-            bool withAlpha) {
+bool encode(FileInPlace& file, const std::uint32_t* pixels, int width, int height, bool withAlpha) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

@@ -68,11 +68,11 @@ struct Option {
 // Reads the arguments into `options`; "" or the one line that says what is wrong.
 std::string readArguments(int argc, char** argv, Options& options) {
   const Option table[] = {
-      {"--clock", &options.clockText},
-      {"--keys", &options.keysFile},
-      {"--trace", nullptr, &options.trace},
-      {"--png", &options.pngDir},
-      {"--gif", &options.gifFile},
+      {"--clock", &options.clockText},       // SECONDS
+      {"--keys", &options.keysFile},         // FILE
+      {"--trace", nullptr, &options.trace},  // a flag
+      {"--png", &options.pngDir},            // DIR
+      {"--gif", &options.gifFile},           // FILE
   };
   std::vector<std::string_view> given;
   for (int i = 1; i < argc; ++i) {

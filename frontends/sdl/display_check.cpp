@@ -74,25 +74,22 @@ std::string lastLineOf(const std::string& said) {
   return line;
 }
 
-std::string why(const std::string& driver, const std::string& said, int tries, double seconds) {
+std::string why(const std::string& driver, int tries, double seconds) {
   if (driver == "x11") {
     const std::string display = environment("DISPLAY");
-    const std::string reason = lastLineOf(said);
     switch (xDisplay()) {
       case XDisplay::kNotSet:
         return "X11: no display (DISPLAY is not set)";
       case XDisplay::kNobody:
         return "X11: no display at " + display;
       case XDisplay::kElsewhere:
-        return "X11: the display at " + display + " cannot be reached or did not let the game in" +
-               (reason.empty() ? "" : ": " + reason);
+        return "X11: the display at " + display + " cannot be reached or did not let the game in";
       case XDisplay::kListening:
         break;
     }
     char tried[64];
     std::snprintf(tried, sizeof tried, " (tried %d times in %.1f s)", tries, seconds);
-    return "X11: the display at " + display + " did not let the game in" +
-           (reason.empty() ? "" : ": " + reason) + (tries > 1 ? tried : "");
+    return "X11: the display at " + display + " did not let the game in" + (tries > 1 ? tried : "");
   }
   if (driver == "wayland") {
     const std::string display = environment("WAYLAND_DISPLAY");
@@ -136,9 +133,14 @@ std::string whyNoWindow(const std::vector<std::string>& drivers, const std::stri
   std::string message;
   for (const std::string& driver : drivers) {
     if (!message.empty()) message += "; ";
-    message += why(driver, said, tries, seconds);
+    message += why(driver, tries, seconds);
   }
-  return message.empty() ? "no video driver to try (SDL_VIDEODRIVER is empty)" : message;
+  if (message.empty()) return "no video driver to try (SDL_VIDEODRIVER is empty)";
+  // Such as the X server's reason for refusing ("Authorization required ...").
+  if (const std::string last = lastLineOf(said); !last.empty()) {
+    message += " (the last the libraries said: " + last + ")";
+  }
+  return message;
 }
 
 StderrKept::StderrKept() {
