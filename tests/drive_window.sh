@@ -48,10 +48,10 @@ xkey() {
 start_xvfb
 if grep -qE '^[[:space:]]*[1-9][0-9]*[[:space:]]' "$keys"; then
   start_game run --watch "$keys"
-  shows_title || fail "the window does not show the title"
+  shows_title || fail "the window does not show the title: $(tail -n1 "$work/check.err")"
 else
   start_game run
-  shows_title || fail "the window does not show the title"
+  shows_title || fail "the window does not show the title: $(tail -n1 "$work/check.err")"
   while read -r poll key rest; do
     case $poll in '' | '#'* | [Cc][Ll][Oo][Cc][Kk]) continue ;; esac
     if [ "$key" = enter ]; then

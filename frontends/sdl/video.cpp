@@ -83,9 +83,11 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
   SDL_Rect usable{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   const Size size = defaultWindowSize({usable.w, usable.h});
+  // Hidden until it is ready: an OpenGL renderer makes the window anew, and the player (or a
+  // program looking for it) would see a window come, go and come back.
   window_ = SDL_CreateWindow("Skyvolta", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                  (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (window_ == nullptr) {
     error = SDL_GetError();
@@ -130,6 +132,7 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
   }
   // Only now: a renderer may have made the window anew.
   watchForX11WindowTakenAway(window_);
+  SDL_ShowWindow(window_);
   SDL_StartTextInput();
   pageToRgb32(lastPage_.data(), shown_.data());
   if (pageTexture_ != nullptr) {

@@ -36,7 +36,8 @@ start_game() {
   game_pid=$!
   window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^Skyvolta$' 2>/dev/null | head -n1)
+    # Shown ones only: the game may make its window anew before it shows it.
+    window=$(xdotool search --onlyvisible --name '^Skyvolta$' 2>/dev/null | head -n1)
     [ -n "$window" ] && return 0
     kill -0 "$game_pid" 2>/dev/null || fail "$name: skyvolta ended before its window appeared"
     sleep 0.1
