@@ -14,6 +14,7 @@ namespace {
 
 using Ask = CommandLine::Ask;
 using FrontEnd = CommandLine::FrontEnd;
+using Picture = CommandLine::Picture;
 
 TEST(CommandLine, EachLineAsksForWhatItSays) {
   struct Case {
@@ -21,6 +22,7 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
     Ask ask;
     FrontEnd frontEnd;
     const char* error;  // "" when understood
+    Picture picture = Picture::kAsk;
   };
   const Case cases[] = {
       {{}, Ask::kPlay, FrontEnd::kBest, ""},
@@ -34,6 +36,29 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
       {{"--help", "--fly"}, Ask::kHelp, FrontEnd::kBest, "unknown option '--fly'"},
       {{"window"}, Ask::kPlay, FrontEnd::kBest, "unknown option 'window'"},
       {{"--bad\n\x1b[2J"}, Ask::kPlay, FrontEnd::kBest, "unknown option '--bad??[2J'"},
+      {{"--terminal"}, Ask::kPlay, FrontEnd::kTerminal, ""},
+      {{"--terminal", "--window"}, Ask::kPlay, FrontEnd::kTerminal, "choose one way of playing"},
+      {{"--window", "--terminal"}, Ask::kPlay, FrontEnd::kWindow, "choose one way of playing"},
+      {{"--picture", "sixel"}, Ask::kPlay, FrontEnd::kTerminal, "", Picture::kSixel},
+      {{"--picture=kitty"}, Ask::kPlay, FrontEnd::kTerminal, "", Picture::kKitty},
+      {{"--terminal", "--picture", "cells"}, Ask::kPlay, FrontEnd::kTerminal, "", Picture::kCells},
+      {{"--picture", "cells", "--window"},
+       Ask::kPlay,
+       FrontEnd::kTerminal,
+       "choose one way of playing"},
+      {{"--window", "--picture", "cells"},
+       Ask::kPlay,
+       FrontEnd::kWindow,
+       "choose one way of playing"},
+      {{"--picture"}, Ask::kPlay, FrontEnd::kBest, "--picture takes kitty, sixel or cells, not ''"},
+      {{"--picture", "png"},
+       Ask::kPlay,
+       FrontEnd::kBest,
+       "--picture takes kitty, sixel or cells, not 'png'"},
+      {{"--picture", "--help"},
+       Ask::kPlay,
+       FrontEnd::kBest,
+       "--picture takes kitty, sixel or cells, not '--help'"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -44,6 +69,7 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
     if (line.error.empty()) {
       EXPECT_EQ(line.ask, c.ask);
       EXPECT_EQ(line.frontEnd, c.frontEnd);
+      EXPECT_EQ(line.picture, c.picture);
     }
   }
 }
@@ -61,10 +87,15 @@ TEST(CommandLine, TheProgramAnswersWithoutStartingAGame) {
     const char* err;  // the first line on standard error
   };
   const Case cases[] = {
-      {{"--help"}, 0, "usage: skyvolta [--window] [--help] [--version]", ""},
+      {{"--help"},
+       0,
+       "usage: skyvolta [--window | --terminal] [--picture kitty|sixel|cells] [--help] "
+       "[--version]",
+       ""},
       {{"--version"}, 0, "skyvolta " SKYVOLTA_VERSION, ""},
       {{"--fly"}, 2, "", "skyvolta: unknown option '--fly'"},
       {{"--window", "extra"}, 2, "", "skyvolta: unknown option 'extra'"},
+      {{"--picture", "png"}, 2, "", "skyvolta: --picture takes kitty, sixel or cells, not 'png'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());

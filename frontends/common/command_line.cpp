@@ -1,6 +1,7 @@
 #include "frontends/common/command_line.h"
 
 #include <cctype>
+#include <optional>
 
 #ifndef SKYVOLTA_VERSION
 #define SKYVOLTA_VERSION "unknown"
@@ -18,23 +19,59 @@ std::string shown(std::string_view arg) {
   return out;
 }
 
+std::optional<CommandLine::Picture> pictureNamed(std::string_view name) {
+  if (name == "kitty") return CommandLine::Picture::kKitty;
+  if (name == "sixel") return CommandLine::Picture::kSixel;
+  if (name == "cells") return CommandLine::Picture::kCells;
+  return std::nullopt;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandLine line;
   bool frontEndNamed = false;
-  for (const std::string_view arg : arguments) {
+  // Names one way of playing; false when another was named already.
+  const auto name = [&](CommandLine::FrontEnd frontEnd) {
+    if (frontEndNamed && line.frontEnd != frontEnd) return false;
+    line.frontEnd = frontEnd;
+    frontEndNamed = true;
+    return true;
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view arg = arguments[i];
     if (arg == "--help" || arg == "-h") {
       line.ask = CommandLine::Ask::kHelp;
     } else if (arg == "--version") {
       if (line.ask == CommandLine::Ask::kPlay) line.ask = CommandLine::Ask::kVersion;
     } else if (arg == "--window") {
-      if (frontEndNamed && line.frontEnd != CommandLine::FrontEnd::kWindow) {
+      if (line.picture != CommandLine::Picture::kAsk || !name(CommandLine::FrontEnd::kWindow)) {
         line.error = "choose one way of playing";
         return line;
       }
-      line.frontEnd = CommandLine::FrontEnd::kWindow;
-      frontEndNamed = true;
+    } else if (arg == "--terminal") {
+      if (!name(CommandLine::FrontEnd::kTerminal)) {
+        line.error = "choose one way of playing";
+        return line;
+      }
+    } else if (arg == "--picture" || arg.starts_with("--picture=")) {
+      // A picture is the terminal's, so naming one plays in the terminal.
+      std::string_view value;
+      if (arg != "--picture") {
+        value = arg.substr(10);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      }
+      const std::optional<CommandLine::Picture> picture = pictureNamed(value);
+      if (!picture) {
+        line.error = "--picture takes kitty, sixel or cells, not '" + shown(value) + "'";
+        return line;
+      }
+      if (!name(CommandLine::FrontEnd::kTerminal)) {
+        line.error = "choose one way of playing";
+        return line;
+      }
+      line.picture = *picture;
     } else {
       line.error = "unknown option '" + shown(arg) + "'";
       return line;
@@ -44,7 +81,8 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string usageLine() {
-  return "usage: skyvolta [--window] [--help] [--version]";
+  return "usage: skyvolta [--window | --terminal] [--picture kitty|sixel|cells] [--help] "
+         "[--version]";
 }
 
 std::string helpText() {
@@ -53,9 +91,14 @@ std::string helpText() {
          "\n"
          "Play Skyvolta: keep your jet alive for 5000 frames against the craft flying in.\n"
          "\n"
-         "  --window   play in a window only\n"
-         "  --help     show this help and exit\n"
-         "  --version  show the version and exit\n"
+         "Plays in a window where one can open, else in this terminal.\n"
+         "\n"
+         "  --window         play in a window only\n"
+         "  --terminal       play in this terminal, even where a window could open\n"
+         "  --picture WAY    how the terminal shows the game: kitty (its graphics),\n"
+         "                   sixel or cells (coloured text); asked of the terminal if not given\n"
+         "  --help           show this help and exit\n"
+         "  --version        show the version and exit\n"
          "\n"
          "Controls:\n"
          "  8 or Up      move up (numpad 8 too, with Num Lock on or off)\n"
@@ -63,7 +106,8 @@ std::string helpText() {
          "  Enter        fire\n"
          "  q            quit\n"
          "  any key      leave the title, end the end screens\n"
-         "  Alt+Enter    fullscreen on and off (F11 too)\n";
+         "  Alt+Enter    fullscreen on and off (F11 too), in a window\n"
+         "  Ctrl+C       quit; Ctrl+Z suspends, in a terminal\n";
 }
 
 std::string versionText() {
