@@ -1,0 +1,39 @@
+#pragma once
+
+// What a terminal's screen is, as the pictures need it: its cells, their size in pixels where
+// the terminal says, and where in it the page's 4:3 picture goes.
+
+#include <cstdint>
+
+#include "frontends/common/picture_shape.h"
+
+namespace skyvolta {
+
+struct TerminalScreen {
+  int columns = 0;
+  int rows = 0;
+  // A cell's size in pixels; 0 where the terminal did not say.
+  int cellWidth = 0;
+  int cellHeight = 0;
+
+  bool knowsPixels() const { return cellWidth > 0 && cellHeight > 0; }
+  friend bool operator==(const TerminalScreen&, const TerminalScreen&) = default;
+};
+
+// The smallest screen the picture is drawn on; a smaller one shows a line asking for more room.
+inline constexpr int kLeastColumns = 40;
+inline constexpr int kLeastRows = 12;
+
+// Whether the screen is large enough for a picture.
+inline bool roomForPicture(const TerminalScreen& s) {
+  return s.columns >= kLeastColumns && s.rows >= kLeastRows;
+}
+
+// The line a screen too small for the picture shows, cut to its width.
+inline constexpr const char* kTooSmall = "Please make this terminal larger";
+
+// The largest 4:3 picture on a grid of width x height units, each unit `unitWidth` x
+// `unitHeight` in any one length, centred in whole units.
+Rect pictureOnGrid(int width, int height, int unitWidth, int unitHeight);
+
+}  // namespace skyvolta
