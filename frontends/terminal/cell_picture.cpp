@@ -100,14 +100,6 @@ void appendColour(std::string& out, CellColours colours, int colour, bool backgr
 
 }  // namespace
 
-Rect pictureOnGrid(int width, int height, int unitWidth, int unitHeight) {
-  if (width <= 0 || height <= 0 || unitWidth <= 0 || unitHeight <= 0) return {};
-  const Rect r = pictureRect({width * unitWidth, height * unitHeight});
-  const int w = std::clamp((r.width + unitWidth / 2) / unitWidth, 1, width);
-  const int h = std::clamp((r.height + unitHeight / 2) / unitHeight, 1, height);
-  return {(width - w) / 2, (height - h) / 2, w, h};
-}
-
 CellPicture::CellPicture(CellColours colours, const Font* font) : font_(font), colours_(colours) {}
 
 void CellPicture::setScreen(const TerminalScreen& screen) {

@@ -14,6 +14,8 @@
 
 #include "frontends/common/stop_signals.h"
 #include "frontends/common/system_clock.h"
+#include "frontends/terminal/kitty_picture.h"
+#include "frontends/terminal/sixel_picture.h"
 #include "frontends/terminal/terminal_signals.h"
 
 namespace skyvolta {
@@ -118,8 +120,18 @@ bool TerminalPlatform::start(CommandLine::Picture asked, const Font* font, std::
   picture_ = chosen;
   const CellColours colours = chooseColours(answers_, environment("COLORTERM"), environment("TERM"),
                                             !environment("TMUX").empty());
-  encoder_ = std::make_unique<CellPicture>(colours, font);
-  picture_ = CommandLine::Picture::kCells;
+  switch (picture_) {
+    case CommandLine::Picture::kKitty:
+      encoder_ = std::make_unique<KittyPicture>();
+      break;
+    case CommandLine::Picture::kSixel:
+      encoder_ =
+          std::make_unique<SixelPicture>(Size{answers_.graphicsWidth, answers_.graphicsHeight});
+      break;
+    default:
+      encoder_ = std::make_unique<CellPicture>(colours, font);
+      break;
+  }
   encoder_->setScreen(screen_);
   if (answers_.kittyKeyboard) writeNow(kKeyboardOn);
   arm();
@@ -139,19 +151,24 @@ void TerminalPlatform::arm() {
 }
 
 void TerminalPlatform::probe() {
-  writeNow(probeQuestions());
   const std::int64_t until = now() + kProbeNanoseconds;
-  while (!answers_.attributes && !gone_) {
-    const std::int64_t left = until - now();
-    if (left <= 0) break;
-    pollfd fd{in_, POLLIN, 0};
-    const timespec wait{static_cast<time_t>(left / kNanosecondsPerSecond),
-                        static_cast<long>(left % kNanosecondsPerSecond)};
-    if (ppoll(&fd, 1, &wait, nullptr) <= 0) continue;
-    readInput();
-    for (const TerminalEvent& e : events_) noteAnswer(answers_, e);
-    events_.clear();
-  }
+  const auto ask = [&](std::string_view questions) {
+    answers_.attributes = false;
+    writeNow(questions);
+    while (!answers_.attributes && !gone_) {
+      const std::int64_t left = until - now();
+      if (left <= 0) return;
+      pollfd fd{in_, POLLIN, 0};
+      const timespec wait{static_cast<time_t>(left / kNanosecondsPerSecond),
+                          static_cast<long>(left % kNanosecondsPerSecond)};
+      if (ppoll(&fd, 1, &wait, nullptr) <= 0) continue;
+      readInput();
+      for (const TerminalEvent& e : events_) noteAnswer(answers_, e);
+      events_.clear();
+    }
+  };
+  ask(probeQuestions());
+  if (answers_.sixel) ask(sixelQuestions());
 }
 
 void TerminalPlatform::takeTerminal() {
@@ -330,7 +347,9 @@ void TerminalPlatform::drawPicture(std::int64_t t) {
   if (!taken_ || !sending_.empty() || t < nextPicture_ || !(wholeOwed_ || pageOwed_)) return;
   std::string out;
   if (wholeOwed_) {
-    out += "\x1b[0m\x1b[2J";
+    // Cleared in black (the cube's, which no colour theme changes), so that the bars beside a
+    // picture of pixels are black as in the window.
+    out += picture_ == CommandLine::Picture::kCells ? "\x1b[0m\x1b[2J" : "\x1b[0;48;5;16m\x1b[2J";
     encoder_->invalidate();
     if (!fits_) {
       // One line, in the middle, asking for more room; the game goes on meanwhile.

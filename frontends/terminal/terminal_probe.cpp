@@ -18,12 +18,15 @@ int at(const std::vector<int>& n, std::size_t i) {
 
 }  // namespace
 
+std::string sixelQuestions() {
+  return "\x1b[?2;1S\x1b[c";  // the largest picture, and the attributes again to end on
+}
+
 std::string probeQuestions() {
   std::string q;
   q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";  // a 1 x 1 image to try, not to show
   q += "\x1b[?u";                                     // the kitty keyboard protocol's flags
   q += "\x1b[16t\x1b[14t";                            // a cell's and the text area's pixels
-  q += "\x1b[?2;1S";                                  // the largest sixel picture
   // A colour by its red, green and blue, read back: a terminal without true colour gives the
   // nearest of its own instead.
   q += "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[m";

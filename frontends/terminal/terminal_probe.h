@@ -17,6 +17,8 @@ namespace skyvolta {
 // The questions, in one piece. The device attributes come last: every terminal answers them,
 // and in order, so their answer says that every answer has come.
 std::string probeQuestions();
+// Asked of a terminal that has sixel graphics only, as others may complain of them.
+std::string sixelQuestions();
 
 struct TerminalAnswers {
   bool attributes = false;            // the device attributes came: nothing more will

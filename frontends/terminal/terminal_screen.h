@@ -4,6 +4,7 @@
 // the terminal says, and where in it the page's 4:3 picture goes.
 
 #include <cstdint>
+#include <vector>
 
 #include "frontends/common/picture_shape.h"
 
@@ -31,6 +32,22 @@ inline bool roomForPicture(const TerminalScreen& s) {
 
 // The line a screen too small for the picture shows, cut to its width.
 inline constexpr const char* kTooSmall = "Please make this terminal larger";
+
+// A picture of pixels on the screen: `width` x `height` pixels from the top-left corner of the
+// cell at `column`, `row` (counted from 0).
+struct PixelPicture {
+  int column = 0;
+  int row = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The largest 4:3 picture of pixels on the first `rows` rows of the screen, at most `most`
+// (where it is not empty) and centred to the nearest cell.
+PixelPicture pixelPicture(const TerminalScreen& screen, int rows, Size most);
+
+// For each of `count` pixels of a picture, the one of `source` pixels nearest under its centre.
+std::vector<int> nearestSources(int count, int source);
 
 // The largest 4:3 picture on a grid of width x height units, each unit `unitWidth` x
 // `unitHeight` in any one length, centred in whole units.
