@@ -11,6 +11,7 @@ namespace {
 
 constexpr char32_t kUpperHalf = U'\u2580';
 constexpr char32_t kLowerHalf = U'\u2584';
+constexpr char32_t kFullBlock = U'\u2588';
 // Below this fraction of the page's size, text is too small to read in pixels.
 constexpr int kTextInPixelsFrom = 3;  // quarters
 constexpr int kGlyph = 8;
@@ -146,22 +147,21 @@ void CellPicture::sample(const std::uint8_t* page) {
         out[x] = page[top * kScreenWidth + left] & 15;
         continue;
       }
-      // The colour covering most of the box, lit ones counting twice: a thin line in a box of
-      // black still wins it.
-      int weight[16] = {};
+      // Any lit pixel lights the box, in the lit colour covering most of it: a line one pixel
+      // thin stays at any size. (Text, which that would blur, is written as characters.)
+      int count[16] = {};
       for (int py = top; py < bottom; ++py) {
         for (int px = left; px < right; ++px) {
           // The text written as characters is not drawn again in pixels beside them.
           const bool inText =
               textAsCharacters_ &&
               glyphAt_[static_cast<std::size_t>(py / kGlyph * kTextColumns + px / kGlyph)] != 0;
-          const int c = inText ? 0 : page[py * kScreenWidth + px] & 15;
-          weight[c] += c == 0 ? 1 : 2;
+          ++count[inText ? 0 : page[py * kScreenWidth + px] & 15];
         }
       }
       int best = 0;
       for (int c = 1; c < 16; ++c) {
-        if (weight[c] > weight[best]) best = c;
+        if (count[c] > 0 && (best == 0 || count[c] > count[best])) best = c;
       }
       out[x] = static_cast<std::uint8_t>(best);
     }
@@ -250,10 +250,12 @@ void CellPicture::draw(const std::uint8_t* page, std::string& out) {
       if (cell.character != U' ') continue;  // a character of the page's text
       const std::uint8_t top = halves_[static_cast<std::size_t>(2 * r) * columns + c];
       const std::uint8_t bottom = halves_[static_cast<std::size_t>(2 * r + 1) * columns + c];
+      // Bright backgrounds are the ones a 16-colour terminal may lack: a bright colour there is
+      // a foreground where it can be.
+      const bool few = colours_ == CellColours::k16;
       if (top == bottom) {
-        cell = {U' ', top, top};
-      } else if (colours_ == CellColours::k16 && top < 8 && bottom >= 8) {
-        // Bright backgrounds are the ones a 16-colour terminal may lack.
+        cell = few && top >= 8 ? Cell{kFullBlock, top, top} : Cell{U' ', top, top};
+      } else if (few && top < 8 && bottom >= 8) {
         cell = {kLowerHalf, bottom, top};
       } else {
         cell = {kUpperHalf, top, bottom};

@@ -2,10 +2,10 @@
 
 // The page in a terminal's character cells: each cell shows two pixels one above the other with
 // the upper half block, in the 16 exact colours where the terminal has true colour, else in the
-// nearest of its 256 or its 16. Where the picture is smaller than the page, a pixel takes the
-// colour that covers most of the page under it, lit colours counting twice, so that a line one
-// pixel thin stays; and the text of the page's 8 x 8 grid, too small to read in pixels there, is
-// written as the terminal's own characters. Pure: what to send comes back as text.
+// nearest of its 256 or its 16. Where the picture is smaller than the page, a pixel shows the lit
+// colour that covers most of the page under it, black only where nothing is lit, so that a line
+// one pixel thin stays; and the text of the page's 8 x 8 grid, too small to read in pixels
+// there, is written as the terminal's own characters. Pure: what to send comes back as text.
 
 #include <array>
 #include <cstdint>

@@ -39,7 +39,7 @@ class KittyPicture final : public TerminalPicture {
   std::vector<std::uint8_t> deflated_;
   std::array<std::uint8_t, 320 * 200> last_{};
   bool valid_ = false;
-  bool second_ = false;  // the picture shown is the second image
+  bool second_ = true;  // the picture shown is the second image (so the first comes first)
 };
 
 }  // namespace skyvolta
