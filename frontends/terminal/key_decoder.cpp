@@ -74,7 +74,7 @@ Extent scanString(std::string_view s) {
   return {};
 }
 
-Extent scan(std::string_view s) {
+Extent scanItem(std::string_view s) {
   if (byteAt(s, 0) != kEsc) return scanCharacter(s);
   if (s.size() < 2) return {};
   const unsigned char c = byteAt(s, 1);
@@ -101,6 +101,16 @@ Extent scan(std::string_view s) {
   if (rest.shape == Shape::kIncomplete) return {};
   if (rest.shape == Shape::kBroken) return {Shape::kItem, 1};
   return {Shape::kItem, 1 + rest.length};
+}
+
+// An item longer than the longest there is, counted from its start, is broken there; so where a
+// read ends makes no difference.
+Extent scan(std::string_view s) {
+  const Extent e = scanItem(s.substr(0, KeyDecoder::kLongestSequence));
+  if (e.shape == Shape::kIncomplete && s.size() >= KeyDecoder::kLongestSequence) {
+    return {Shape::kBroken, KeyDecoder::kLongestSequence};
+  }
+  return e;
 }
 
 // --- What one item means ----------------------------------------------------------------------
@@ -542,10 +552,7 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t at, PendingKeys& keys
     // The first item may be the one an Esc press waits for.
     const bool waited = first && carried && escapeWaits_;
     if (first && !carried) startedAt_ = at;
-    Extent extent = scan(rest);
-    if (extent.shape == Shape::kIncomplete && rest.size() > kLongestSequence) {
-      extent = {Shape::kBroken, rest.size()};
-    }
+    const Extent extent = scan(rest);
     if (extent.shape == Shape::kIncomplete) {
       if (!(first && carried)) startedAt_ = at;
       pending_.assign(rest);
