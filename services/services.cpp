@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -460,7 +459,10 @@ float secondsSinceMidnight() {
 }
 
 void seedRandom(double v) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  // The bit pattern, as std::bit_cast gives it (which the web build's libc++ 13 lacks).
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof v);
+  std::memcpy(&bits, &v, sizeof bits);
   const std::uint32_t seed = static_cast<std::uint32_t>(((bits >> 32) ^ (bits >> 48)) & 0xFFFF);
   machine.random = (seed << 8) | (machine.random & 0xFF);
 }

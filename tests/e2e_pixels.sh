@@ -23,34 +23,24 @@ for tool in xdotool $terminals; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=""
 term_pid=""
-cleanup() {
-  [ -n "$term_pid" ] && kill -KILL "$term_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() {
   echo "FAIL: $*"
   [ -s "$work/check.err" ] && cat "$work/check.err"
   for f in "$work"/*.err "$work"/*.log; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
   exit 1
 }
+. "$(dirname "$0")/support/xvfb.sh"
+cleanup() {
+  [ -n "$term_pid" ] && kill -KILL "$term_pid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 # kitty draws with OpenGL, which a virtual display has only in software.
 export LIBGL_ALWAYS_SOFTWARE=1
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 for terminal in $terminals; do
   title="skyvolta-e2e-$terminal-$$"
@@ -93,7 +83,7 @@ EOF
   echo "$terminal: $(cat "$work/check.err")"
 
   xdotool windowfocus --sync "$window" 2>/dev/null
-  xdotool key --window "$window" q
+  xdotool key --window "$window" q 2>/dev/null
   for _ in $(seq 100); do
     [ -f "$work/status" ] && break
     sleep 0.05

@@ -16,112 +16,19 @@ skip=77
 command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit $skip; }
 
 work=$(mktemp -d)
-socket=""
-# Each run has a tmux server of its own, so that runs side by side cannot meet.
-cleanup() {
-  [ -n "$socket" ] && tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() {
   echo "FAIL: $*"
   [ -s "$work/check.err" ] && cat "$work/check.err"
   exit 1
 }
-
-tm() { tmux -u -L "$socket" "$@"; }
-
-columns=160
-rows=50
-# Whatever terminal the tests run from, the pane is tmux's own; and no display, as over SSH.
-export TERM=xterm-256color
-unset DISPLAY WAYLAND_DISPLAY
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-# A pane running a shell that notes the terminal's settings, runs the game, then notes its exit
-# status and the settings again and stays, so that the screen can be looked at afterwards.
-# $1: a name; the rest: the game's arguments.
-start() {
-  local name=$1
-  shift
-  rm -f "$work/status" "$work/before" "$work/after"
-  # Job control, as in an interactive shell: the game in a process group of its own, which
-  # Ctrl+Z can stop; the shell waits for the word to bring it back with fg.
-  cat >"$work/run.sh" <<EOF
-set -m
-ulimit -c 0
-stty -g >"$work/before"
-"$skyvolta" --terminal $* 2>"$work/$name.err"
-status=\$?
-while [ \$status -eq 148 ]; do
-  : >"$work/stopped"
-  while [ ! -e "$work/resume" ]; do sleep 0.05; done
-  rm -f "$work/resume" "$work/stopped"
-  fg >/dev/null
-  status=\$?
-done
-echo \$status >"$work/status.part"
-stty -g >"$work/after"
-mv "$work/status.part" "$work/status"
-exec sleep 600
-EOF
-  [ -n "$socket" ] && tm kill-server 2>/dev/null
-  socket="skyvolta-e2e-$$-$name"
-  tm new-session -d -x "$columns" -y "$rows" "bash $work/run.sh" || fail "$name: tmux did not start"
-  # The game's pid, once it runs under the pane's shell.
-  game=""
-  local shell
-  shell=$(tm display -p '#{pane_pid}')
-  for _ in $(seq 100); do
-    game=$(ps -o pid= --ppid "$shell" 2>/dev/null | head -n1 | tr -d ' ')
-    [ -n "$game" ] && [ "$(ps -o comm= -p "$game")" = skyvolta ] && break
-    game=""
-    sleep 0.05
-  done
-  [ -n "$game" ] || fail "$name: the game did not start"
-}
-
-capture() { tm capture-pane -p -e -N >"$work/pane"; }
-
-# Succeeds once the pane shows the title.
-shows_title() {
-  for _ in $(seq 40); do
-    capture
-    "$check" title "$columns" "$rows" <"$work/pane" 2>"$work/check.err" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Enter leaves the title; a key before the title's wait began stays queued, so press again.
-leave_title() {
-  for _ in $(seq 5); do
-    tm send-keys Enter
-    for _ in $(seq 10); do
-      sleep 0.1
-      capture
-      "$check" title "$columns" "$rows" <"$work/pane" 2>/dev/null || return 0
-    done
-  done
-  return 1
-}
+. "$(dirname "$0")/support/tmux.sh"
+trap stop_tmux EXIT
 
 # Waits for the game to end; $1 the name, $2 the status wanted. The terminal must be as before.
 expect_end() {
-  for _ in $(seq 100); do
-    [ -f "$work/status" ] && break
-    sleep 0.05
-  done
-  [ -f "$work/status" ] || fail "$1: skyvolta still running"
-  local status
-  status=$(cat "$work/status")
-  [ "$status" -eq "$2" ] || { cat "$work/$1.err"; fail "$1: exit status $status, wanted $2"; }
-  cmp -s "$work/before" "$work/after" ||
-    fail "$1: stty -g differs: $(cat "$work/before") then $(cat "$work/after")"
-  local flags
-  flags=$(tm display -p '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}')
-  [ "$flags" = "0 1 0 0" ] || fail "$1: alternate screen, cursor and keypad modes are '$flags', wanted '0 1 0 0'"
+  wait_end
+  [ "$game_status" -eq "$2" ] || { cat "$work/$1.err"; fail "$1: exit status $game_status, wanted $2"; }
+  terminal_as_before 2>"$work/differs" || fail "$1: $(cat "$work/differs")"
 }
 
 # 1. The title in its colours, Enter leaves it, "8" moves the jet up, "q" quits.

@@ -1,8 +1,8 @@
 #!/bin/bash
-# The real skyvolta in a window on a virtual X display: it shows the title, Enter leaves it, "q"
-# ends the program with status 0 and the window gone; Alt+F10, closing the window and the stop
-# signals end it with status 0 as well, at the title and in play; with no display at all it says
-# why and fails.
+# The real skyvolta in a window on a virtual X display: it shows the title page pixel for pixel,
+# redraws it at once in its 4:3 shape after a resize, on the processor's scaling path and on the
+# renderer's, Enter leaves it and "q" ends the program with status 0 and the window gone; with no
+# display at all it says why and fails. (Every other way out is a row of the ways-out table.)
 # Usage: e2e_window.sh SKYVOLTA WINDOW_CHECK
 # Exits 77 (skipped) only when there is no Xvfb to run it on.
 set -u
@@ -18,85 +18,27 @@ fi
 command -v xdotool >/dev/null 2>&1 || { echo "FAIL: xdotool is not installed"; exit 1; }
 
 work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() {
   echo "FAIL: $*"
   for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
   exit 1
 }
-
-# Xvfb picks a free display itself and writes its number, so parallel runs cannot collide.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.err" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$work/display")"
-export SDL_VIDEODRIVER=x11
-# SDL and the X libraries keep allocations until exit; only our code is under the leak check.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-window=""
-start_game() {  # $1: name for its output
-  "$skyvolta" >"$work/$1.out" 2>"$work/$1.err" &
-  game_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^Skyvolta$' 2>/dev/null | head -n1)
-    [ -n "$window" ] && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "$1: skyvolta ended before its window appeared"
-    sleep 0.1
-  done
-  fail "$1: no window named Skyvolta"
+. "$(dirname "$0")/support/xvfb.sh"
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
 }
+trap cleanup EXIT
 
 # Waits for the game to end; $1 the name, $2 the status wanted.
 expect_end() {
-  for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "$1: skyvolta still running"
-  wait "$game_pid"
-  local status=$?
-  game_pid=""
-  [ "$status" -eq "$2" ] || fail "$1: exit status $status, wanted $2"
-  [ -z "$(xdotool search --name '^Skyvolta$' 2>/dev/null)" ] || fail "$1: the window is still there"
+  wait_game
+  [ "$game_status" -eq "$2" ] || fail "$1: exit status $game_status, wanted $2"
+  window_gone || fail "$1: the window is still there"
 }
 
-# Succeeds once the window shows the title (it may take a moment to be drawn first).
-shows_title() {
-  for _ in $(seq 30); do
-    "$check" title "$window" 2>"$work/check.err" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Enter leaves the title; succeeds once the window no longer shows it. A key that comes before
-# the title's wait has begun stays queued without ending the wait, so press again if need be.
-leave_title() {
-  xdotool windowfocus --sync "$window"
-  for _ in $(seq 5); do
-    xdotool key Return
-    for _ in $(seq 10); do
-      sleep 0.1
-      "$check" title "$window" 2>/dev/null || return 0
-    done
-  done
-  return 1
-}
+start_xvfb
 
 # 1. The title, then Enter leaves it and "q" quits.
 start_game keys
@@ -107,11 +49,11 @@ xdotool windowsize --sync "$window" 1100 600
 shows_title || { cat "$work/check.err"; fail "keys: after a resize the title is not redrawn in 4:3"; }
 cat "$work/check.err"
 leave_title || fail "keys: Enter did not leave the title"
-xdotool key q
+press q
 expect_end keys 0
 echo "ok: title shown, Enter left it, q ended the program with status 0"
 
-# 1b. The same picture when the renderer does the scaling, as it does on a graphics card (here
+# 2. The same picture when the renderer does the scaling, as it does on a graphics card (here
 # the default is to scale on the processor, the renderer being a software one).
 SKYVOLTA_SCALING=card start_game card
 shows_title || { cat "$work/check.err"; fail "card: the window does not show the title page"; }
@@ -122,32 +64,7 @@ kill -s TERM "$game_pid"
 expect_end card 0
 echo "ok: the title shows the same when the renderer scales it"
 
-# 2. Alt+F10 in play quits like "q".
-start_game altf10
-shows_title || fail "altf10: no title"
-leave_title || fail "altf10: Enter did not leave the title"
-xdotool key alt+F10
-expect_end altf10 0
-echo "ok: Alt+F10 in play ended the program with status 0"
-
-# 3. The window manager's close button and the stop signals, during the title wait and in play.
-for way in close INT TERM; do
-  for phase in title play; do
-    name="$way-$phase"
-    start_game "$name"
-    shows_title || fail "$name: no title"
-    if [ "$phase" = play ]; then leave_title || fail "$name: Enter did not leave the title"; fi
-    if [ "$way" = close ]; then
-      "$check" close "$window" || fail "$name: could not send the close request"
-    else
-      kill -s "$way" "$game_pid"
-    fi
-    expect_end "$name" 0
-    echo "ok: $way during the $phase ended the program with status 0"
-  done
-done
-
-# 4. No display: one line saying why, status 1.
+# 3. No display: one line saying why, status 1.
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$skyvolta" >"$work/none.out" 2>"$work/none.err"
 status=$?
 [ "$status" -eq 1 ] || fail "no display: exit status $status, wanted 1"

@@ -590,17 +590,5 @@ TEST(Endings, TheLossTestComesBeforeTheWinTest) {
   EXPECT_EQ(gameEnding, Ending::kLoss);
 }
 
-TEST(Endings, QuitOnTheTitleEndsInTheFirstFrame) {
-  for (const KeyPress key : {KeyPress::text('q'), KeyPress::extended(113)}) {
-    Session s;
-    s.platform.pressDuringKeyWait(key);
-    s.run(runGame);
-    EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(gameEnding, Ending::kQuit);
-    EXPECT_EQ(frameNumber, 1);
-    EXPECT_EQ(s.shown.size(), 1u) << "nothing more is shown after the title";
-  }
-}
-
 }  // namespace
 }  // namespace skyvolta

@@ -2,59 +2,45 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using skyvolta::testing::runProcess;
+using skyvolta::testing::ScratchFolder;
 
 struct Result {
   int status = -1;
   std::vector<std::string> lines;
 };
 
-Result replay(const std::string& arguments) {
+Result replay(const std::vector<std::string>& args) {
+  const skyvolta::testing::ProcessResult run = runProcess(SKYVOLTA_REPLAY, args);
   Result result;
-  const std::string command = std::string(SKYVOLTA_REPLAY) + " " + arguments + " 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
+  result.status = run.status;
   std::string line;
-  for (int c; (c = std::fgetc(pipe)) != EOF;) {
+  for (const char c : run.out) {
     if (c == '\n') {
       result.lines.push_back(line);
       line.clear();
     } else {
-      line += static_cast<char>(c);
+      line += c;
     }
   }
-  const int raw = pclose(pipe);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return result;
 }
 
-fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("skyvolta-replay-test-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string writeScript(const fs::path& dir, const std::string& text) {
-  const fs::path path = dir / "keys.txt";
-  std::ofstream(path) << text;
-  return path.string();
-}
-
 TEST(Replay, TraceHasOneLinePerFrameAndTheEnding) {
-  const fs::path dir = scratch("trace");
-  const std::string keys = writeScript(dir, "0 enter  # leave the title and fire\n3 q\n");
-  const Result r = replay("--clock 45296.25 --trace --keys " + keys);
+  ScratchFolder dir;
+  const std::string keys = dir.write("keys.txt", "0 enter  # leave the title and fire\n3 q\n");
+  const Result r = replay({"--clock", "45296.25", "--trace", "--keys", keys});
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.lines.size(), 4u);
   EXPECT_EQ(r.lines[0],
@@ -64,23 +50,22 @@ TEST(Replay, TraceHasOneLinePerFrameAndTheEnding) {
   EXPECT_NE(r.lines[2].find("\"frame\": 3, \"lastKey\": \"q\", \"timeLeft\": 4997"),
             std::string::npos);
   EXPECT_EQ(r.lines[3], "{\"end\": \"quit\", \"exitStatus\": 0}");
-  fs::remove_all(dir);
 }
 
 TEST(Replay, ExtendedKeyTextIsEscapedInTheTrace) {
-  const fs::path dir = scratch("escape");
-  const Result r = replay("--trace --keys " + writeScript(dir, "1 alt+f10\n"));
+  ScratchFolder dir;
+  const Result r = replay({"--trace", "--keys", dir.write("keys.txt", "1 alt+f10\n")});
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.lines.size(), 2u);
   EXPECT_NE(r.lines[0].find("\"lastKey\": \"\\u0000q\""), std::string::npos) << r.lines[0];
-  fs::remove_all(dir);
 }
 
 TEST(Replay, PicturesOfEveryPageCopy) {
-  const fs::path dir = scratch("png");
-  const std::string keys = writeScript(dir, "0 enter\n2 q\n");
-  const fs::path pictures = dir / "made" / "here";
-  const Result r = replay("--clock 45296.25 --png " + pictures.string() + " --keys " + keys);
+  ScratchFolder dir;
+  const std::string keys = dir.write("keys.txt", "0 enter\n2 q\n");
+  // A path with spaces, and folders that do not exist yet.
+  const fs::path pictures = fs::path(dir.file("made here")) / "and here";
+  const Result r = replay({"--clock", "45296.25", "--png", pictures.string(), "--keys", keys});
   EXPECT_EQ(r.status, 0);
   // The title and frame 1; frame 2 quits before its copy.
   EXPECT_TRUE(fs::exists(pictures / "00001.png"));
@@ -101,14 +86,13 @@ TEST(Replay, PicturesOfEveryPageCopy) {
   };
   EXPECT_EQ(at(48, 80), 0xAA0000) << "the banner's first full block, red";
   EXPECT_EQ(at(0, 0), 0x000000);
-  fs::remove_all(dir);
 }
 
 }  // namespace
 
 TEST(Replay, AWholeGamePlaysToTheWinScreen) {
   // The pilot's keys for this clock survive all 5000 frames.
-  const Result r = replay("--clock 45296.25 --trace --keys " SKYVOLTA_DATA "/win.keys");
+  const Result r = replay({"--clock", "45296.25", "--trace", "--keys", SKYVOLTA_DATA "/win.keys"});
   EXPECT_EQ(r.status, 0);
   ASSERT_GE(r.lines.size(), 2u);
   EXPECT_EQ(r.lines.back(), "{\"end\": \"win\", \"exitStatus\": 0}");

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/forwarding_platform.h"
 #include "tests/support/pages.h"
 
 namespace skyvolta {
@@ -61,6 +62,44 @@ TEST(Screen, CopyPageHoldsSixtyFramesPerSecond) {
   runOn(platform, [&] {
     for (int i = 0; i < 60; ++i) copyPage();
     EXPECT_EQ(platform.now(), 60 * kFrameNanoseconds);
+  });
+}
+
+// A machine whose clock can be pushed on, as a stall would, counting the waits it is asked for.
+class StallingPlatform final : public ForwardingPlatform {
+ public:
+  using ForwardingPlatform::ForwardingPlatform;
+  std::int64_t now() override { return ForwardingPlatform::now() + stalled; }
+  void waitUntil(std::int64_t deadline, Wake wake) override {
+    ++waits;
+    lastDeadline = deadline;
+    lastNow = now();
+    ForwardingPlatform::waitUntil(deadline - stalled, wake);
+  }
+  std::int64_t stalled = 0;
+  int waits = 0;
+  std::int64_t lastDeadline = 0, lastNow = 0;
+};
+
+TEST(Screen, CopyPageWaitsOnceAFrameAlsoWhenLateAndDoesNotCatchUp) {
+  HeadlessPlatform headless;
+  StallingPlatform platform(headless);
+  runProgram(platform, [&] {
+    setScreen();
+    for (int i = 0; i < 3; ++i) copyPage();
+    EXPECT_EQ(platform.waits, 3);
+    platform.stalled = 500'000'000;  // half a second lost
+    copyPage();
+    EXPECT_EQ(platform.waits, 4) << "a late frame still waits (a browser shows it only then)";
+    EXPECT_GE(platform.lastDeadline, platform.lastNow) << "no burst of frames to catch up";
+    EXPECT_LE(platform.lastDeadline - platform.lastNow, kFrameNanoseconds);
+    copyPage();
+    EXPECT_EQ(platform.waits, 5);
+    EXPECT_EQ(platform.lastDeadline - platform.lastNow, kFrameNanoseconds) << "back to its pace";
+    headless.pressAt(headless.now() + 5'000'000, KeyPress::text('a'));
+    copyPage();
+    EXPECT_EQ(platform.waits, 6) << "a key arriving during the frame's wait does not cut it short";
+    EXPECT_EQ(pollKey(), KeyPress::text('a'));
   });
 }
 
@@ -214,20 +253,34 @@ TEST(Screen, PutImageAcceptsOnlyWhollyOnScreen) {
   }
 }
 
-TEST(Screen, PutImageIsExclusiveOrAndTwiceRestores) {
+TEST(Screen, PutImageIsExclusiveOrOfItsOwnRectangleAndTwiceRestores) {
   HeadlessPlatform platform;
   runOn(platform, [] {
-    setPixel(0, 0, 5);
-    setPixel(1, 0, 9);
-    const SpriteImage image = captureImage(0, 0, 2, 0);  // 5, 9, 0
-    clearPage();
-    for (int x = 100; x < 103; ++x) setPixel(static_cast<float>(x), 40, 3);
-    ASSERT_TRUE(putImage(100, 40, image));
-    EXPECT_EQ(pixel(drawingPage(), 100, 40), 5 ^ 3);
-    EXPECT_EQ(pixel(drawingPage(), 101, 40), 9 ^ 3);
-    EXPECT_EQ(pixel(drawingPage(), 102, 40), 3) << "colour 0 in the image changes nothing";
-    ASSERT_TRUE(putImage(100, 40, image));
-    for (int x = 100; x < 103; ++x) EXPECT_EQ(pixel(drawingPage(), x, 40), 3);
+    // An 18 x 11 image with colour 0 in a third of its cells, over a page of every colour.
+    for (int y = 0; y < 11; ++y) {
+      for (int x = 0; x < 18; ++x)
+        setPixel(static_cast<float>(x), static_cast<float>(y), (x * y) % 3 ? x + y : 0);
+    }
+    const SpriteImage image = captureImage(0, 0, 17, 10);
+    const auto under = [](int x, int y) { return (x * 7 + y * 3) & 15; };
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x)
+        setPixel(static_cast<float>(x), static_cast<float>(y), under(x, y));
+    }
+    ASSERT_TRUE(putImage(150, 60, image));
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const bool inside = x >= 150 && x <= 167 && y >= 60 && y <= 70;
+        const int want = inside ? under(x, y) ^ image.at(x - 150, y - 60) : under(x, y);
+        ASSERT_EQ(pixel(drawingPage(), x, y), want) << x << "," << y;
+      }
+    }
+    ASSERT_TRUE(putImage(150, 60, image));
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        ASSERT_EQ(pixel(drawingPage(), x, y), under(x, y)) << "restored at " << x << "," << y;
+      }
+    }
   });
 }
 
@@ -249,18 +302,21 @@ TEST(Text, NumberText) {
       {4999, " 4999 "},
       {-1234567, "-1234567 "},
       {250, " 250 "},
+      // Outside the game's range: seven significant digits, no zero before the point.
+      {12345678, " 1.234568E+07 "},
+      {10000000, " 1E+07 "},
+      {1e20f, " 1E+20 "},
+      {-1e20f, "-1E+20 "},
+      {0.5f, " .5 "},
+      {-0.25f, "-.25 "},
+      {kNaN, " NaN "},
+      {kInf, " INF "},
+      {-kInf, "-INF "},
   };
   for (const Case& c : cases) {
     char out[32];
     const int n = formatNumber(c.v, out);
     EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), c.text) << c.v;
-  }
-  char out[32];
-  for (float odd : {kNaN, kInf, -kInf, 1e20f, 0.5f, 12345678.0f}) {
-    const int n = formatNumber(odd, out);
-    EXPECT_GE(n, 3);
-    EXPECT_LE(n, 16);
-    EXPECT_EQ(out[n - 1], ' ');
   }
 }
 

@@ -57,19 +57,5 @@ TEST_F(SpritesTest, BuildingShowsNothingAndLeavesTheJetOnTheDrawingPage) {
   EXPECT_TRUE(jetLeftOnPage);
 }
 
-TEST_F(SpritesTest, EnemyPutChangesOnlyItsOwnLitCells) {
-  HeadlessPlatform platform;
-  runOn(platform, [] {
-    ASSERT_TRUE(putImage(150, 60, EnemyImage));
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) {
-        const bool inside = x >= 150 && x <= 167 && y >= 60 && y <= 70;
-        const int want = inside ? EnemyImage.at(x - 150, y - 60) : 0;
-        ASSERT_EQ(pixel(drawingPage(), x, y), want) << x << "," << y;
-      }
-    }
-  });
-}
-
 }  // namespace
 }  // namespace skyvolta

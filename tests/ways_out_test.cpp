@@ -1,17 +1,17 @@
 // Every way out of the game, on every front-end: "q" and Alt+F10 at the title and in play, the
-// loss and win screens run out or cut short by a key. Each must end the program with status 0
-// and the right ending.
+// loss and win screens run out or cut short by a key, and the events from outside a front-end
+// can deliver (the close button, the stop signals). Each must end the program with status 0,
+// with the right ending where the front-end can tell, and leave nothing behind.
 //
-// A front-end is a function that plays one way out and reports what it saw. Front-ends with a
-// window or a terminal add themselves to kFrontEnds with the outside events they can deliver, and
-// add rows for those ways out (the close button, signals) with `outside` naming the event; the
-// other front-ends pass such rows by.
+// One table of ways out, one table of front-ends: each front-end is a row that plays the ways
+// out it can and reports what it saw.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,25 +30,27 @@ struct WayOut {
   const char* name;
   double clock;         // the time of day the game starts at, which fixes its course
   const char* keys;     // a key script: "POLL KEY" lines, POLL 0 being the title's wait
-  const char* outside;  // an event from outside the game (for front-ends that have one), or ""
-  const char* wantEnd;  // "quit", "loss" or "win"
+  const char* outside;  // an event from outside the game after the keys ("close", "INT" ...), or ""
+  const char* wantEnd;  // "quit", "loss" or "win"; "" when the end comes from outside
   int wantFrame;        // the frame the game stood at when it ended
   int wantEndPolls;     // keyboard polls of the end screen: 200 when it ran out
 };
 
-// What a front-end saw of one run; -1 where it cannot tell.
+// What a front-end saw of one run; -1 or "" where it cannot tell.
 struct Outcome {
   int status = -1;
   std::string end;
   int frame = -1;
   int endPolls = -1;
+  int pagesShown = -1;
   std::string trouble;  // anything else that went wrong, such as output on stderr
 };
 
 struct FrontEnd {
   const char* name;
+  // Whether it can play this way out at all, and in little real time.
+  std::function<bool(const WayOut&)> can;
   std::function<Outcome(const WayOut&)> play;
-  std::vector<std::string> outsideEvents;  // the events of WayOut::outside it can deliver
 };
 
 // At clock 9 a game without keys is lost in frame 1162; at clock 3 it is won.
@@ -63,12 +65,29 @@ const WayOut kWaysOut[] = {
     {"the win screen runs out", 3, "", "", "win", 5000, 200},
     {"q in the win screen ends it, not as a quit", 3, "5003 q", "", "win", 5000, 3},
     {"Alt+F10 late in the win screen", 3, "5150 alt+f10", "", "win", 5000, 150},
+    {"the close button at the title", 9, "", "close", "", -1, -1},
+    {"the close button in play", 9, "0 enter", "close", "", -1, -1},
+    {"SIGINT at the title", 9, "", "INT", "", -1, -1},
+    {"SIGINT in play", 9, "0 enter", "INT", "", -1, -1},
+    {"SIGTERM at the title", 9, "", "TERM", "", -1, -1},
+    {"SIGTERM in play", 9, "0 enter", "TERM", "", -1, -1},
+    {"SIGHUP at the title", 9, "", "HUP", "", -1, -1},
+    {"SIGHUP in play", 9, "0 enter", "HUP", "", -1, -1},
 };
+
+KeyScript scriptOf(const WayOut& way) {
+  return parseKeyScript(way.keys);
+}
+
+// The rows with no event from outside: a key script and a clock fix everything.
+bool scripted(const WayOut& way) {
+  return std::string(way.outside).empty();
+}
 
 // The game in this process on the headless machine: sees the end screen's polls too.
 Outcome playHeadless(const WayOut& way) {
   Outcome outcome;
-  const KeyScript script = parseKeyScript(way.keys);
+  const KeyScript script = scriptOf(way);
   if (!script.error.empty()) {
     outcome.trouble = "bad key script: " + script.error;
     return outcome;
@@ -85,8 +104,20 @@ Outcome playHeadless(const WayOut& way) {
   outcome.end = endingName(gameEnding);
   outcome.frame = frameNumber;
   outcome.endPolls = platform.polls() - frameNumber;
+  outcome.pagesShown = platform.presents();
   if (!platform.displayRestored()) outcome.trouble = "the display was not given back";
   return outcome;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
 }
 
 // skyvolta-replay as its own process, read through its trace: the last frame, then the ending.
@@ -105,13 +136,7 @@ Outcome playReplay(const WayOut& way) {
   outcome.status = result.status;
   if (!result.err.empty()) outcome.trouble = "stderr: " + result.err;
 
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < result.out.size();) {
-    const std::size_t end = result.out.find('\n', at);
-    if (end == std::string::npos) break;
-    lines.push_back(result.out.substr(at, end - at));
-    at = end + 1;
-  }
+  const std::vector<std::string> lines = linesOf(result.out);
   char end[16] = {};
   int exitStatus = -1;
   if (lines.size() < 2 ||
@@ -126,34 +151,153 @@ Outcome playReplay(const WayOut& way) {
   return outcome;
 }
 
+// Keys for the title's wait only, then perhaps an event from outside: what a live front-end
+// plays, as a key at a later poll would take real time to reach.
+bool titleKeysThen(const WayOut& way) {
+  const KeyScript script = scriptOf(way);
+  for (const ScriptedKey& key : script.keys) {
+    if (key.poll != 0) return false;
+  }
+  return !script.keys.empty() || !scripted(way);
+}
+
+// A driver script that plays one way out and prints the game's exit status.
+Outcome playByDriver(const std::vector<std::string>& args) {
+  Outcome outcome;
+  const testing::ProcessResult result = runProcess("/bin/bash", args);
+  if (result.status == 77) {
+    outcome.trouble = "SKIP";
+    return outcome;
+  }
+  if (result.status != 0 || !result.err.empty()) {
+    outcome.trouble = "driver status " + std::to_string(result.status) + ": " + result.err;
+  }
+  if (std::sscanf(result.out.c_str(), "%d", &outcome.status) != 1) {
+    outcome.trouble += "no exit status from the driver";
+  }
+  return outcome;
+}
+
+#ifdef SKYVOLTA_DRIVE_WINDOW
+// The window under a virtual X display: it can press keys into the title's wait and deliver the
+// events from outside.
+bool windowCan(const WayOut& way) {
+  return titleKeysThen(way);
+}
+
+Outcome playWindow(const WayOut& way) {
+  ScratchFolder folder;
+  return playByDriver({SKYVOLTA_DRIVE_WINDOW, SKYVOLTA_PROGRAM, SKYVOLTA_WINDOW_CHECK,
+                       folder.write("way.keys", std::string(way.keys) + "\n"),
+                       scripted(way) ? "none" : way.outside});
+}
+#endif
+
+// Keys only for the title's wait: later polls would take real time to reach.
+bool onlyAtTheTitle(const WayOut& way) {
+  const KeyScript script = scriptOf(way);
+  for (const ScriptedKey& key : script.keys) {
+    if (key.poll != 0) return false;
+  }
+  return !script.keys.empty();
+}
+
+#ifdef SKYVOLTA_DRIVE_BROWSER
+// The page in headless Chromium (make web): the keys of the title's wait; a page has no events
+// from outside that end the program.
+bool browserCan(const WayOut& way) {
+  return scripted(way) && onlyAtTheTitle(way);
+}
+
+Outcome playBrowser(const WayOut& way) {
+  Outcome outcome;
+  ScratchFolder folder;
+  char clock[32];
+  std::snprintf(clock, sizeof clock, "%.2f", way.clock);
+  const testing::ProcessResult result = runProcess(
+      SKYVOLTA_NODE,
+      {SKYVOLTA_DRIVE_BROWSER, clock, folder.write("way.keys", std::string(way.keys) + "\n")});
+  if (result.status == 77) {
+    outcome.trouble = "SKIP";
+    return outcome;
+  }
+  if (result.status != 0 || !result.err.empty()) {
+    outcome.trouble = "driver status " + std::to_string(result.status) + ": " + result.err;
+  }
+  char end[16] = {};
+  if (std::sscanf(result.out.c_str(), "%d %15s %d %d", &outcome.status, end, &outcome.frame,
+                  &outcome.pagesShown) != 4) {
+    outcome.trouble += "no outcome from the driver: " + result.out;
+  }
+  outcome.end = end;
+  return outcome;
+}
+#endif
+
+#ifdef SKYVOLTA_DRIVE_TERMINAL
+// The terminal in a tmux pane: keys into the title's wait, the stop signals, and the terminal
+// closing under it ("close"); each must also leave the terminal as it was.
+Outcome playTerminal(const WayOut& way) {
+  ScratchFolder folder;
+  return playByDriver({SKYVOLTA_DRIVE_TERMINAL, SKYVOLTA_PROGRAM, SKYVOLTA_CELLS_CHECK,
+                       folder.write("way.keys", std::string(way.keys) + "\n"),
+                       scripted(way) ? "none" : way.outside});
+}
+#endif
+
 const FrontEnd kFrontEnds[] = {
-    {"headless", playHeadless, {}},
-    {"skyvolta-replay", playReplay, {}},
+    {"headless", scripted, playHeadless},      {"skyvolta-replay", scripted, playReplay},
+#ifdef SKYVOLTA_DRIVE_WINDOW
+    {"window", windowCan, playWindow},
+#endif
+#ifdef SKYVOLTA_DRIVE_BROWSER
+    {"browser", browserCan, playBrowser},
+#endif
+#ifdef SKYVOLTA_DRIVE_TERMINAL
+    {"terminal", titleKeysThen, playTerminal},
+#endif
 };
 
-TEST(WaysOut, EveryWayOutEndsWithStatusZeroAndItsEnding) {
-  for (const FrontEnd& frontEnd : kFrontEnds) {
-    for (const WayOut& way : kWaysOut) {
-      const std::string outside = way.outside;
-      if (!outside.empty() &&
-          std::find(frontEnd.outsideEvents.begin(), frontEnd.outsideEvents.end(), outside) ==
-              frontEnd.outsideEvents.end()) {
-        continue;
-      }
-      SCOPED_TRACE(std::string(frontEnd.name) + ": " + way.name);
-      const Outcome outcome = frontEnd.play(way);
-      EXPECT_EQ(outcome.trouble, "");
-      EXPECT_EQ(outcome.status, 0);
-      EXPECT_EQ(outcome.end, way.wantEnd);
-      if (outcome.frame >= 0) {
-        EXPECT_EQ(outcome.frame, way.wantFrame);
-      }
-      if (outcome.endPolls >= 0) {
-        EXPECT_EQ(outcome.endPolls, way.wantEndPolls);
-      }
+void PrintTo(const FrontEnd& frontEnd, std::ostream* out) {
+  *out << frontEnd.name;
+}
+
+class WaysOut : public ::testing::TestWithParam<FrontEnd> {};
+
+TEST_P(WaysOut, EveryWayOutEndsWithStatusZeroAndItsEnding) {
+  const FrontEnd& frontEnd = GetParam();
+  for (const WayOut& way : kWaysOut) {
+    if (!frontEnd.can(way)) continue;
+    SCOPED_TRACE(std::string(frontEnd.name) + ": " + way.name);
+    const Outcome outcome = frontEnd.play(way);
+    if (outcome.trouble == "SKIP") GTEST_SKIP() << frontEnd.name << " cannot run here";
+    EXPECT_EQ(outcome.trouble, "");
+    EXPECT_EQ(outcome.status, 0);
+    if (!outcome.end.empty()) {
+      EXPECT_EQ(outcome.end, *way.wantEnd ? way.wantEnd : "none");
+    }
+    if (outcome.frame >= 0) {
+      EXPECT_EQ(outcome.frame, way.wantFrame);
+    }
+    if (outcome.endPolls >= 0) {
+      EXPECT_EQ(outcome.endPolls, way.wantEndPolls);
+    }
+    // A quit draws nothing more: the title and the frames before the quitting one were shown,
+    // that frame never is (these ways out fire no shot, whose explosions would show more).
+    if (outcome.pagesShown >= 0 && std::string(way.wantEnd) == "quit") {
+      EXPECT_EQ(outcome.pagesShown, way.wantFrame);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FrontEnds, WaysOut, ::testing::ValuesIn(kFrontEnds),
+                         [](const ::testing::TestParamInfo<FrontEnd>& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.name)) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace skyvolta

@@ -1,0 +1,66 @@
+#!/bin/bash
+# Plays one way out of the game in the real window on a virtual X display, for the ways-out
+# table: the keys of a key script whose presses all fall in the title's wait, then an event from
+# outside. Prints the game's exit status (128 + N when signal N ended it) on stdout; anything the
+# game wrote, or anything that went wrong, on stderr.
+# Usage: drive_window.sh SKYVOLTA WINDOW_CHECK KEYS OUTSIDE
+#   KEYS     a key script file; every press at POLL 0, in the order given
+#   OUTSIDE  none, close (the window manager's close button), or a signal name: INT, TERM ...
+# Exits 77 when there is no Xvfb to run on; 1 when the run could not be made.
+set -u
+skyvolta=$1
+check=$2
+keys=$3
+outside=$4
+
+command -v Xvfb >/dev/null 2>&1 || { echo "no Xvfb" >&2; exit 77; }
+command -v xdotool >/dev/null 2>&1 || { echo "no xdotool" >&2; exit 1; }
+work=$(mktemp -d)
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
+}
+. "$(dirname "$0")/support/xvfb.sh"
+trap cleanup EXIT
+
+# The X key for a key-script name.
+xkey() {
+  case $1 in
+    enter) echo Return ;;
+    esc) echo Escape ;;
+    space) echo space ;;
+    alt+f10) echo alt+F10 ;;
+    up) echo Up ;;
+    down) echo Down ;;
+    ?) echo "$1" ;;
+    *) fail "the window cannot be given '$1'" ;;
+  esac
+}
+
+start_xvfb
+start_game run
+shows_title || fail "the window does not show the title"
+while read -r poll key rest; do
+  case $poll in '' | '#'*) continue ;; esac
+  [ "$poll" = 0 ] || fail "the window plays keys for the title's wait only, not poll $poll"
+  if [ "$key" = enter ]; then
+    leave_title || fail "Enter did not leave the title"
+  else
+    press "$(xkey "$key")"
+  fi
+done <"$keys"
+
+case $outside in
+  none) ;;
+  close) "$check" close "$window" || fail "could not send the close request" ;;
+  *) kill -s "$outside" "$game_pid" || fail "could not send SIG$outside" ;;
+esac
+wait_game
+window_gone || fail "the window is still there"
+cat "$work/run.err" >&2
+echo "$game_status"
