@@ -151,6 +151,7 @@ Outcome playReplay(const WayOut& way) {
   return outcome;
 }
 
+#if defined(SKYVOLTA_DRIVE_WINDOW) || defined(SKYVOLTA_DRIVE_TERMINAL)
 // Keys for the title's wait only, then perhaps an event from outside: what a live front-end
 // plays, as a key at a later poll would take real time to reach.
 bool titleKeysThen(const WayOut& way) {
@@ -161,10 +162,15 @@ bool titleKeysThen(const WayOut& way) {
   return !script.keys.empty() || !scripted(way);
 }
 
-// A driver script that plays one way out and prints the game's exit status.
-Outcome playByDriver(const std::vector<std::string>& args) {
+// A driver script that plays one way out (DRIVER PROGRAM CHECK KEYS OUTSIDE) and prints the
+// game's exit status.
+Outcome playByDriver(const char* driver, const char* check, const WayOut& way) {
   Outcome outcome;
-  const testing::ProcessResult result = runProcess("/bin/bash", args);
+  ScratchFolder folder;
+  const testing::ProcessResult result =
+      runProcess("/bin/bash", {driver, SKYVOLTA_PROGRAM, check,
+                               folder.write("way.keys", std::string(way.keys) + "\n"),
+                               scripted(way) ? "none" : way.outside});
   if (result.status == 77) {
     outcome.trouble = "SKIP";
     return outcome;
@@ -177,6 +183,7 @@ Outcome playByDriver(const std::vector<std::string>& args) {
   }
   return outcome;
 }
+#endif
 
 #ifdef SKYVOLTA_DRIVE_WINDOW
 // The window under a virtual X display: it can press keys into the title's wait and deliver the
@@ -186,10 +193,7 @@ bool windowCan(const WayOut& way) {
 }
 
 Outcome playWindow(const WayOut& way) {
-  ScratchFolder folder;
-  return playByDriver({SKYVOLTA_DRIVE_WINDOW, SKYVOLTA_PROGRAM, SKYVOLTA_WINDOW_CHECK,
-                       folder.write("way.keys", std::string(way.keys) + "\n"),
-                       scripted(way) ? "none" : way.outside});
+  return playByDriver(SKYVOLTA_DRIVE_WINDOW, SKYVOLTA_WINDOW_CHECK, way);
 }
 #endif
 
@@ -238,10 +242,7 @@ Outcome playBrowser(const WayOut& way) {
 // The terminal in a tmux pane: keys into the title's wait, the stop signals, and the terminal
 // closing under it ("close"); each must also leave the terminal as it was.
 Outcome playTerminal(const WayOut& way) {
-  ScratchFolder folder;
-  return playByDriver({SKYVOLTA_DRIVE_TERMINAL, SKYVOLTA_PROGRAM, SKYVOLTA_CELLS_CHECK,
-                       folder.write("way.keys", std::string(way.keys) + "\n"),
-                       scripted(way) ? "none" : way.outside});
+  return playByDriver(SKYVOLTA_DRIVE_TERMINAL, SKYVOLTA_CELLS_CHECK, way);
 }
 #endif
 

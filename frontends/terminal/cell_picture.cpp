@@ -31,16 +31,6 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-void appendNumber(std::string& out, int n) {
-  char digits[12];
-  int i = 0;
-  do {
-    digits[i++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (i > 0) out += digits[--i];
-}
-
 int channel(std::uint32_t rgb, int shift) {
   return static_cast<int>((rgb >> shift) & 0xFF);
 }
@@ -72,11 +62,11 @@ void appendColour(std::string& out, CellColours colours, int colour, bool backgr
     case CellColours::kTrue: {
       out += background ? "48;2;" : "38;2;";
       const std::uint32_t rgb = kPalette[static_cast<std::size_t>(colour)];
-      appendNumber(out, channel(rgb, 16));
+      appendDecimal(out, channel(rgb, 16));
       out += ';';
-      appendNumber(out, channel(rgb, 8));
+      appendDecimal(out, channel(rgb, 8));
       out += ';';
-      appendNumber(out, channel(rgb, 0));
+      appendDecimal(out, channel(rgb, 0));
       break;
     }
     case CellColours::k256: {
@@ -86,14 +76,14 @@ void appendColour(std::string& out, CellColours colours, int colour, bool backgr
         return index;
       }();
       out += background ? "48;5;" : "38;5;";
-      appendNumber(out, kIndex[static_cast<std::size_t>(colour)]);
+      appendDecimal(out, kIndex[static_cast<std::size_t>(colour)]);
       break;
     }
     case CellColours::k16: {
       // The PC's colour numbers run blue, green, red; the terminal's red, green, blue.
       static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
       const int base = colour < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
-      appendNumber(out, base + kAnsi[colour & 7]);
+      appendDecimal(out, base + kAnsi[colour & 7]);
       break;
     }
   }
@@ -273,9 +263,9 @@ void CellPicture::draw(const std::uint8_t* page, std::string& out) {
       if (!everything && drawn_[i] == cell) continue;
       if (r != atRow || c != atColumn) {
         out += "\x1b[";
-        appendNumber(out, r + 1);
+        appendDecimal(out, r + 1);
         out += ';';
-        appendNumber(out, c + 1);
+        appendDecimal(out, c + 1);
         out += 'H';
       }
       const bool needsForeground = cell.character != U' ' && cell.foreground != foreground;

@@ -13,10 +13,6 @@ namespace {
 // The protocol carries at most this much base64 in one escape sequence.
 constexpr std::size_t kChunk = 4096;
 
-void appendNumber(std::string& out, std::uint32_t n) {
-  out += std::to_string(n);
-}
-
 void appendBig32(std::string& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
 }
@@ -55,7 +51,7 @@ void appendBase64(std::string& out, std::string_view bytes) {
 
 void appendDelete(std::string& out, std::uint32_t image) {
   out += "\x1b_Ga=d,d=I,i=";
-  appendNumber(out, image);
+  appendDecimal(out, static_cast<int>(image));
   out += ",q=2\x1b\\";
 }
 
@@ -134,9 +130,9 @@ void KittyPicture::draw(const std::uint8_t* page, std::string& out) {
   const std::uint32_t before = second_ ? kSecondImage : kFirstImage;
 
   out += "\x1b[";
-  appendNumber(out, static_cast<std::uint32_t>(picture_.row + 1));
+  appendDecimal(out, picture_.row + 1);
   out += ';';
-  appendNumber(out, static_cast<std::uint32_t>(picture_.column + 1));
+  appendDecimal(out, picture_.column + 1);
   out += 'H';
   // Sent and shown where the cursor is, which stays; no answer wanted.
   for (std::size_t at = 0; at < encoded.size(); at += kChunk) {
@@ -144,7 +140,7 @@ void KittyPicture::draw(const std::uint8_t* page, std::string& out) {
     out += "\x1b_G";
     if (at == 0) {
       out += "a=T,f=100,q=2,C=1,p=1,i=";
-      appendNumber(out, image);
+      appendDecimal(out, static_cast<int>(image));
       out += ',';
     }
     out += more ? "m=1;" : "m=0;";

@@ -14,21 +14,11 @@ constexpr int kBandRows = 6;  // a sixel is six pixels high
 // about as much as a row of cells left as it was.
 constexpr int kJoinAcross = 1;
 
-void appendNumber(std::string& out, int n) {
-  char digits[12];
-  int i = 0;
-  do {
-    digits[i++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (i > 0) out += digits[--i];
-}
-
 // A run of one sixel character, `count` wide.
 void appendRun(std::string& out, char sixel, int count) {
   if (count >= 4) {
     out += '!';
-    appendNumber(out, count);
+    appendDecimal(out, count);
     out += sixel;
   } else {
     out.append(static_cast<std::size_t>(count), sixel);
@@ -54,9 +44,9 @@ void SixelPicture::setScreen(const TerminalScreen& screen) {
 
 void SixelPicture::band(const std::uint8_t* page, int top, int bottom, std::string& out) const {
   out += "\x1b[";
-  appendNumber(out, picture_.row + top / screen_.cellHeight + 1);
+  appendDecimal(out, picture_.row + top / screen_.cellHeight + 1);
   out += ';';
-  appendNumber(out, picture_.column + 1);
+  appendDecimal(out, picture_.column + 1);
   out += 'H';
 
   // The colours this band uses, defined in it; each image has registers of its own.
@@ -69,19 +59,19 @@ void SixelPicture::band(const std::uint8_t* page, int top, int bottom, std::stri
   }
   // Pixels one to one, and zero bits left as they are: every pixel is drawn in some colour.
   out += "\x1bP0;1;0q\"1;1;";
-  appendNumber(out, picture_.width);
+  appendDecimal(out, picture_.width);
   out += ';';
-  appendNumber(out, bottom - top);
+  appendDecimal(out, bottom - top);
   for (int c = 0; c < 16; ++c) {
     if ((used & (1u << c)) == 0) continue;
     out += '#';
-    appendNumber(out, c);
+    appendDecimal(out, c);
     out += ";2;";
-    appendNumber(out, percent(kPalette[static_cast<std::size_t>(c)], 16));
+    appendDecimal(out, percent(kPalette[static_cast<std::size_t>(c)], 16));
     out += ';';
-    appendNumber(out, percent(kPalette[static_cast<std::size_t>(c)], 8));
+    appendDecimal(out, percent(kPalette[static_cast<std::size_t>(c)], 8));
     out += ';';
-    appendNumber(out, percent(kPalette[static_cast<std::size_t>(c)], 0));
+    appendDecimal(out, percent(kPalette[static_cast<std::size_t>(c)], 0));
   }
 
   std::uint8_t bits[16][kScreenWidth];
@@ -103,7 +93,7 @@ void SixelPicture::band(const std::uint8_t* page, int top, int bottom, std::stri
       if (!first) out += '$';  // back to the left edge for the next colour
       first = false;
       out += '#';
-      appendNumber(out, c);
+      appendDecimal(out, c);
       // Page columns shown by several picture columns are runs already; empty ones show none.
       char sixel = 0;
       int count = 0;

@@ -61,10 +61,6 @@ std::string_view environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-void appendNumber(std::string& out, int n) {
-  out += std::to_string(n);
-}
-
 }  // namespace
 
 bool TerminalPlatform::available() {
@@ -356,9 +352,9 @@ void TerminalPlatform::drawPicture(std::int64_t t) {
       const std::string_view ask = std::string_view(kTooSmall).substr(
           0, static_cast<std::size_t>(std::max(screen_.columns, 0)));
       out += "\x1b[";
-      appendNumber(out, screen_.rows / 2 + 1);
+      appendDecimal(out, screen_.rows / 2 + 1);
       out += ';';
-      appendNumber(out, (screen_.columns - static_cast<int>(ask.size())) / 2 + 1);
+      appendDecimal(out, (screen_.columns - static_cast<int>(ask.size())) / 2 + 1);
       out += 'H';
       out += ask;
     }

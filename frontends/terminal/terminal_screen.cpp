@@ -4,6 +4,16 @@
 
 namespace skyvolta {
 
+void appendDecimal(std::string& out, int n) {
+  char digits[12];
+  int i = 0;
+  do {
+    digits[i++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (i > 0) out += digits[--i];
+}
+
 Rect pictureOnGrid(int width, int height, int unitWidth, int unitHeight) {
   if (width <= 0 || height <= 0 || unitWidth <= 0 || unitHeight <= 0) return {};
   const Rect r = pictureRect({width * unitWidth, height * unitHeight});

@@ -4,6 +4,7 @@
 // the terminal says, and where in it the page's 4:3 picture goes.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frontends/common/picture_shape.h"
@@ -48,6 +49,9 @@ PixelPicture pixelPicture(const TerminalScreen& screen, int rows, Size most);
 
 // For each of `count` pixels of a picture, the one of `source` pixels nearest under its centre.
 std::vector<int> nearestSources(int count, int source);
+
+// Appends a number that is not negative in decimal, as escape sequences take it.
+void appendDecimal(std::string& out, int n);
 
 // The largest 4:3 picture on a grid of width x height units, each unit `unitWidth` x
 // `unitHeight` in any one length, centred in whole units.
