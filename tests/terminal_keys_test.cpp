@@ -27,8 +27,8 @@ std::string shown(const KeyPress& p) {
 }
 
 std::string shown(const TerminalEvent& e) {
-  static const char* const kNames[] = {"interrupt", "suspend",  "attributes", "keyboard",
-                                       "window",    "geometry", "graphics",   "status"};
+  static const char* const kNames[] = {"interrupt", "suspend",  "attributes", "keyboard", "window",
+                                       "geometry",  "graphics", "status",     "type"};
   std::string s = kNames[static_cast<int>(e.kind)];
   for (const int n : e.numbers) s += ":" + std::to_string(n);
   if (!e.text.empty()) s += "=" + e.text;
@@ -164,6 +164,7 @@ TEST(TerminalKeys, BytesGiveTheWindowsKeyText) {
       {"xterm's other keys", {{"\x1b[27;5;99~\x1b[27;3;113~", 0}}, 0, "0.16", "interrupt"},
       // Answers to our questions are not keys.
       {"device attributes", {{"\x1b[?63;1;4c8", 0}}, 0, "56", "attributes:63:1:4"},
+      {"secondary device attributes", {{"\x1b[>84;0;0c", 0}}, 0, "", "type:84:0:0"},
       {"kitty keyboard flags", {{"\x1b[?0u", 0}}, 0, "", "keyboard:0"},
       {"window and cell pixels",
        {{"\x1b[4;600;800t\x1b[6;20;10t", 0}},

@@ -387,6 +387,14 @@ TEST(TerminalProbe, AnswersChooseThePictureAndTheColours) {
        Picture::kCells,
        CellColours::kTrue},
       {"tmux", {plain}, false, "", "screen", true, Picture::kCells, CellColours::kTrue},
+      {"tmux says so",
+       {{Kind::kTerminalType, {84, 0, 0}, ""}, plain},
+       false,
+       "",
+       "screen",
+       false,
+       Picture::kCells,
+       CellColours::k256},
       {"the Linux console", {plain}, false, "", "linux", false, Picture::kCells, CellColours::k16},
       {"no answer at all", {}, false, "", "", false, Picture::kCells, CellColours::k256},
   };
@@ -398,6 +406,7 @@ TEST(TerminalProbe, AnswersChooseThePictureAndTheColours) {
     EXPECT_EQ(chooseColours(answers, c.colorterm, c.term, c.tmux), c.colours);
     EXPECT_EQ(choosePicture(Picture::kSixel, answers, c.knowsPixels), Picture::kSixel)
         << "a picture asked for is the one shown";
+    EXPECT_EQ(answers.multiplexer, std::string(c.name) == "tmux says so");
   }
 }
 

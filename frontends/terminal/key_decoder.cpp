@@ -460,6 +460,7 @@ Meaning csi(std::string_view body) {
     if (final == 'S') return report(EventKind::kGraphicsGeometry);
     return {};
   }
+  if (p.prefix == '>' && final == 'c') return report(EventKind::kTerminalType);
   if (p.prefix != 0) return {};
   if (final == 't') return report(EventKind::kWindowReport);
   if (final == 'u') return kittyReport(p.at(0), p.at(0, 1), p, 2);

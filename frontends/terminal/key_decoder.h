@@ -26,6 +26,7 @@ struct TerminalEvent {
     kGraphicsGeometry,  // CSI ? 2 ; status ; width ; height S: the largest sixel picture
     kGraphicsReply,     // ESC _ G ... ESC \: the kitty graphics protocol answered; text: its body
     kStatusString,      // ESC P ... ESC \: text: its body (the answer to DECRQSS)
+    kTerminalType,      // CSI > ... c; numbers: the secondary device attributes (84 is tmux)
   };
   Kind kind = Kind::kInterrupt;
   std::vector<int> numbers;

@@ -164,7 +164,7 @@ void TerminalPlatform::probe() {
     }
   };
   ask(probeQuestions());
-  if (answers_.sixel) ask(sixelQuestions());
+  if (answers_.attributes && !answers_.multiplexer) ask(graphicsQuestions(answers_.sixel));
 }
 
 void TerminalPlatform::takeTerminal() {

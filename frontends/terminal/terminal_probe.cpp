@@ -18,19 +18,22 @@ int at(const std::vector<int>& n, std::size_t i) {
 
 }  // namespace
 
-std::string sixelQuestions() {
-  return "\x1b[?2;1S\x1b[c";  // the largest picture, and the attributes again to end on
-}
-
 std::string probeQuestions() {
   std::string q;
-  q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";  // a 1 x 1 image to try, not to show
-  q += "\x1b[?u";                                     // the kitty keyboard protocol's flags
-  q += "\x1b[16t\x1b[14t";                            // a cell's and the text area's pixels
+  q += "\x1b[?u";           // the kitty keyboard protocol's flags
+  q += "\x1b[16t\x1b[14t";  // a cell's and the text area's pixels
   // A colour by its red, green and blue, read back: a terminal without true colour gives the
   // nearest of its own instead.
   q += "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[m";
-  q += "\x1b[c";  // the device attributes
+  q += "\x1b[>c";  // what terminal it is
+  q += "\x1b[c";   // the device attributes
+  return q;
+}
+
+std::string graphicsQuestions(bool sixel) {
+  std::string q = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";  // a 1 x 1 image to try
+  if (sixel) q += "\x1b[?2;1S";                                  // the largest sixel picture
+  q += "\x1b[c";
   return q;
 }
 
@@ -57,6 +60,10 @@ void noteAnswer(TerminalAnswers& a, const TerminalEvent& e) {
       if (at(e.numbers, 0) == 2 && e.numbers.size() >= 4 && at(e.numbers, 1) == 0) {
         a.graphicsWidth = at(e.numbers, 2), a.graphicsHeight = at(e.numbers, 3);
       }
+      break;
+    case Kind::kTerminalType:
+      // 84 and 83 are tmux's and screen's 'T' and 'S'.
+      if (at(e.numbers, 0) == 84 || at(e.numbers, 0) == 83) a.multiplexer = true;
       break;
     case Kind::kStatusString:
       // "1$r" and the colour as set: 48;2;1;2;3, or 48:2::1:2:3 with the colour space left out.

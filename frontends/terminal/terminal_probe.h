@@ -14,14 +14,17 @@
 
 namespace skyvolta {
 
-// The questions, in one piece. The device attributes come last: every terminal answers them,
-// and in order, so their answer says that every answer has come.
+// The first questions, in one piece. The device attributes come last: every terminal answers
+// them, and in order, so their answer says that every answer has come.
 std::string probeQuestions();
-// Asked of a terminal that has sixel graphics only, as others may complain of them.
-std::string sixelQuestions();
+// Asked once the first answers have come, of a terminal that is not a multiplexer (which would
+// take the kitty graphics query for a title): the graphics, and sixel's largest picture where
+// there is sixel; ending on the device attributes again.
+std::string graphicsQuestions(bool sixel);
 
 struct TerminalAnswers {
   bool attributes = false;            // the device attributes came: nothing more will
+  bool multiplexer = false;           // tmux or screen, between the program and the terminal
   bool sixel = false;                 // they include sixel graphics
   bool kittyGraphics = false;         // the kitty graphics protocol took a test image
   bool kittyKeyboard = false;         // the kitty keyboard protocol answered with its flags

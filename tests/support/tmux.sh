@@ -50,6 +50,7 @@ EOF
   [ -n "$socket" ] && tm kill-server 2>/dev/null
   socket="skyvolta-e2e-$$-$name"
   tm new-session -d -x "$columns" -y "$rows" "bash $work/run.sh" || fail "$name: tmux did not start"
+  title=$(tm display -p '#{pane_title}')
   game=""
   local shell
   shell=$(tm display -p '#{pane_pid}')
@@ -98,7 +99,7 @@ wait_end() {
 }
 
 # Succeeds when the terminal is as before the game: its settings, the main screen, the cursor
-# shown, the keypad modes off; else says what differs on stderr.
+# shown, the keypad modes off, its title; else says what differs on stderr.
 terminal_as_before() {
   if ! cmp -s "$work/before" "$work/after"; then
     echo "stty -g differs: $(cat "$work/before") then $(cat "$work/after")" >&2
@@ -106,7 +107,13 @@ terminal_as_before() {
   fi
   local flags
   flags=$(tm display -p '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}')
-  [ "$flags" = "0 1 0 0" ] && return 0
-  echo "alternate screen, cursor and keypad modes are '$flags', wanted '0 1 0 0'" >&2
+  if [ "$flags" != "0 1 0 0" ]; then
+    echo "alternate screen, cursor and keypad modes are '$flags', wanted '0 1 0 0'" >&2
+    return 1
+  fi
+  local now
+  now=$(tm display -p '#{pane_title}')
+  [ "$now" = "$title" ] && return 0
+  echo "the pane's title is '$now', was '$title'" >&2
   return 1
 }
