@@ -344,7 +344,9 @@ void TerminalPlatform::drawPicture(std::int64_t t) {
   std::string out;
   if (wholeOwed_) {
     // Cleared in black (the cube's, which no colour theme changes), so that the bars beside a
-    // picture of pixels are black as in the window.
+    // picture of pixels are black as in the window; images the terminal keeps go too, so that
+    // a screen too small does not show the last one.
+    out += encoder_->farewell();
     out += picture_ == CommandLine::Picture::kCells ? "\x1b[0m\x1b[2J" : "\x1b[0;48;5;16m\x1b[2J";
     encoder_->invalidate();
     if (!fits_) {
