@@ -175,7 +175,7 @@ void TerminalPlatform::takeTerminal() {
   writeNow(enter);
   taken_ = true;
   wholeOwed_ = true;
-  if (encoder_) arm();
+  arm();  // from now on a fatal signal gives the terminal back too
 }
 
 void TerminalPlatform::giveTerminalBack() {
