@@ -1,9 +1,11 @@
 #include "frontends/terminal/terminal_signals.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace skyvolta::terminalSignals {
@@ -35,13 +37,20 @@ void onRequest(int signal) {
   }
 }
 
-// Writes what it can; the terminal may be gone, and the write must not wait for it.
+// Writes what it can, waiting a little where the terminal is slow to take it (the descriptor
+// does not block); a terminal that is gone, or does not take it in a second, is left.
 void writeAll(const char* bytes, std::size_t length) {
-  while (length > 0) {
+  for (int waits = 0; length > 0 && waits < 10;) {
     const ssize_t n = write(armedFd, bytes, length);
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+    pollfd ready{armedFd, POLLOUT, 0};
+    poll(&ready, 1, 100);
+    ++waits;
   }
 }
 
