@@ -20,8 +20,8 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 # Where the browser test, its benchmark and the suites' browser rows find the page.
 export SKYVOLTA_SITE := $(abspath $(WEB_SITE))
 
-.PHONY: all build play test test-release test-sanitize test-fuzz test-web fuzz bench bench-window \
-  web web-test-deps serve-web bench-web clean
+.PHONY: all build play play-gif test test-release test-sanitize test-fuzz test-web fuzz bench \
+  bench-window web web-test-deps serve-web bench-web clean
 
 all: build
 
@@ -36,6 +36,10 @@ play:
 	cmake --build $(BUILD) -j $(JOBS)
 	@if [ -x $(BUILD)/skyvolta ]; then exec $(BUILD)/skyvolta; \
 	else echo "make play: no interactive front-end is built yet; try $(BUILD)/skyvolta-replay"; exit 1; fi
+
+# The README's moving picture, made by the replay tool from its key script.
+play-gif: build
+	$(BUILD)/skyvolta-replay --keys docs/play.keys --gif docs/play.gif
 
 # The page first, so that the suites' browser rows play it; then the browser's own test.
 test: web-test-deps test-release test-sanitize test-fuzz test-web

@@ -127,7 +127,7 @@ double percentile(std::vector<double> v, double p) {
 
 int main() {
   std::string error;
-  auto window = skyvolta::SdlPlatform::open({}, error);
+  auto window = skyvolta::SdlPlatform::open({}, false, error);
   if (!window) {
     std::fprintf(stderr, "window_bench: cannot open a window: %s\n", error.c_str());
     return 1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
     Ask ask;
     FrontEnd frontEnd;
     const char* error;  // "" when understood
+    bool fullscreen = false;
+    const char* record = "";
+    const char* watch = "";
     Picture picture = Picture::kAsk;
   };
   const Case cases[] = {
@@ -36,12 +40,21 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
       {{"--help", "--fly"}, Ask::kHelp, FrontEnd::kBest, "unknown option '--fly'"},
       {{"window"}, Ask::kPlay, FrontEnd::kBest, "unknown option 'window'"},
       {{"--bad\n\x1b[2J"}, Ask::kPlay, FrontEnd::kBest, "unknown option '--bad??[2J'"},
+
+      // The terminal and its pictures.
       {{"--terminal"}, Ask::kPlay, FrontEnd::kTerminal, ""},
       {{"--terminal", "--window"}, Ask::kPlay, FrontEnd::kTerminal, "choose one way of playing"},
       {{"--window", "--terminal"}, Ask::kPlay, FrontEnd::kWindow, "choose one way of playing"},
-      {{"--picture", "sixel"}, Ask::kPlay, FrontEnd::kTerminal, "", Picture::kSixel},
-      {{"--picture=kitty"}, Ask::kPlay, FrontEnd::kTerminal, "", Picture::kKitty},
-      {{"--terminal", "--picture", "cells"}, Ask::kPlay, FrontEnd::kTerminal, "", Picture::kCells},
+      {{"--picture", "sixel"}, Ask::kPlay, FrontEnd::kTerminal, "", false, "", "", Picture::kSixel},
+      {{"--picture=kitty"}, Ask::kPlay, FrontEnd::kTerminal, "", false, "", "", Picture::kKitty},
+      {{"--terminal", "--picture", "cells"},
+       Ask::kPlay,
+       FrontEnd::kTerminal,
+       "",
+       false,
+       "",
+       "",
+       Picture::kCells},
       {{"--picture", "cells", "--window"},
        Ask::kPlay,
        FrontEnd::kTerminal,
@@ -59,6 +72,31 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
        Ask::kPlay,
        FrontEnd::kBest,
        "--picture takes kitty, sixel or cells, not '--help'"},
+
+      // Fullscreen, recording and watching.
+      {{"--fullscreen"}, Ask::kPlay, FrontEnd::kBest, "", true},
+      {{"--fullscreen", "--window", "--fullscreen"}, Ask::kPlay, FrontEnd::kWindow, "", true},
+      {{"--record", "game.keys"}, Ask::kPlay, FrontEnd::kBest, "", false, "game.keys"},
+      {{"--record=game.keys"}, Ask::kPlay, FrontEnd::kBest, "", false, "game.keys"},
+      {{"--watch", "a.keys", "--record", "b.keys"},
+       Ask::kPlay,
+       FrontEnd::kBest,
+       "",
+       false,
+       "b.keys",
+       "a.keys"},
+      {{"--watch", "-"}, Ask::kPlay, FrontEnd::kBest, "", false, "", "-"},
+      {{"--record=--odd"}, Ask::kPlay, FrontEnd::kBest, "", false, "--odd"},
+      {{"--record"}, Ask::kPlay, FrontEnd::kBest, "--record needs a file name"},
+      {{"--record", ""}, Ask::kPlay, FrontEnd::kBest, "--record needs a file name"},
+      {{"--record="}, Ask::kPlay, FrontEnd::kBest, "--record needs a file name"},
+      {{"--record", "--fullscreen"}, Ask::kPlay, FrontEnd::kBest, "--record needs a file name"},
+      {{"--watch"}, Ask::kPlay, FrontEnd::kBest, "--watch needs a file name"},
+      {{"--watch", ""}, Ask::kPlay, FrontEnd::kBest, "--watch needs a file name"},
+      {{"--record", "a", "--record", "b"}, Ask::kPlay, FrontEnd::kBest, "--record is given twice"},
+      {{"--watch=a", "--watch", "a"}, Ask::kPlay, FrontEnd::kBest, "--watch is given twice"},
+      {{"--recording", "a"}, Ask::kPlay, FrontEnd::kBest, "unknown option '--recording'"},
+      {{"--help", "--record"}, Ask::kHelp, FrontEnd::kBest, "--record needs a file name"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -69,6 +107,9 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
     if (line.error.empty()) {
       EXPECT_EQ(line.ask, c.ask);
       EXPECT_EQ(line.frontEnd, c.frontEnd);
+      EXPECT_EQ(line.fullscreen, c.fullscreen);
+      EXPECT_EQ(line.recordFile, c.record);
+      EXPECT_EQ(line.watchFile, c.watch);
       EXPECT_EQ(line.picture, c.picture);
     }
   }
@@ -79,23 +120,49 @@ std::string firstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
 
+// Run where there is no display: a program that got as far as opening its window would end
+// with status 1 and "cannot open a window".
 TEST(CommandLine, TheProgramAnswersWithoutStartingAGame) {
+  testing::ScratchFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const std::string bad = folder.write("bad.keys", "CLOCK 10\n0 enter\n5 jump\n");
+  const std::string good = folder.write("good.keys", "0 enter\n");
+  const std::string missing = folder.file("no-such-folder/game.keys");
   struct Case {
     std::vector<std::string> args;
     int status;
-    const char* out;  // the first line on standard output
-    const char* err;  // the first line on standard error
+    std::string out;  // the first line on standard output
+    std::string err;  // the first line on standard error
+    bool usage;       // a short usage follows on standard error
   };
   const Case cases[] = {
-      {{"--help"},
-       0,
-       "usage: skyvolta [--window | --terminal] [--picture kitty|sixel|cells] [--help] "
-       "[--version]",
-       ""},
-      {{"--version"}, 0, "skyvolta " SKYVOLTA_VERSION, ""},
-      {{"--fly"}, 2, "", "skyvolta: unknown option '--fly'"},
-      {{"--window", "extra"}, 2, "", "skyvolta: unknown option 'extra'"},
-      {{"--picture", "png"}, 2, "", "skyvolta: --picture takes kitty, sixel or cells, not 'png'"},
+      {{"--help"}, 0, usageLine(), "", false},
+      {{"--version"}, 0, "skyvolta " SKYVOLTA_VERSION, "", false},
+      {{"--fly"}, 2, "", "skyvolta: unknown option '--fly'", true},
+      {{"--window", "extra"}, 2, "", "skyvolta: unknown option 'extra'", true},
+      {{"--record"}, 2, "", "skyvolta: --record needs a file name", true},
+      {{"--watch", good, "--watch", good}, 2, "", "skyvolta: --watch is given twice", true},
+      {{"--fullscreen", "--record", missing},
+       2,
+       "",
+       "skyvolta: " + missing + ": cannot write the recording: No such file or directory",
+       false},
+      {{"--record", folder.file("")},
+       2,
+       "",
+       "skyvolta: " + folder.file("") + ": cannot write the recording: it is a folder",
+       false},
+      {{"--watch", bad}, 2, "", "skyvolta: " + bad + ":3: unknown key 'jump'", false},
+      {{"--watch", missing, "--record", folder.file("out.keys")},
+       2,
+       "",
+       "skyvolta: " + missing + ": cannot read the key script: No such file or directory",
+       false},
+      {{"--picture", "png"},
+       2,
+       "",
+       "skyvolta: --picture takes kitty, sixel or cells, not 'png'",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -103,10 +170,11 @@ TEST(CommandLine, TheProgramAnswersWithoutStartingAGame) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(firstLine(result.out), c.out);
     EXPECT_EQ(firstLine(result.err), c.err);
-    if (c.status == 2) {
-      EXPECT_NE(result.err.find("usage: skyvolta"), std::string::npos) << "a short usage follows";
-    }
+    EXPECT_EQ(result.err.find("usage: skyvolta") != std::string::npos, c.usage);
   }
+  EXPECT_FALSE(std::filesystem::exists(folder.file("out.keys")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.file("")), {}), 2)
+      << "no file left behind";
 }
 #endif
 

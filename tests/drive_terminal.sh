@@ -1,10 +1,10 @@
 #!/bin/bash
 # Plays one way out of the game in a real terminal (a tmux pane, no display), for the ways-out
-# table: the keys of a key script whose presses all fall in the title's wait, then an event from
-# outside. Prints the game's exit status (128 + N when signal N ended it) on stdout; anything the
+# table: the keys of a key script, pressed into the title's wait or, where some fall later,
+# watched (--watch) at the game's pace; then an event from outside. Prints the game's exit status (128 + N when signal N ended it) on stdout; anything the
 # game wrote, anything that went wrong, and a terminal not given back as it was, on stderr.
 # Usage: drive_terminal.sh SKYVOLTA CELLS_CHECK KEYS OUTSIDE
-#   KEYS     a key script file; every press at POLL 0, in the order given
+#   KEYS     a key script file
 #   OUTSIDE  none, close (the terminal closes), or a signal name: INT, TERM, HUP ...
 # Exits 77 when there is no tmux to run in; 1 when the run could not be made.
 set -u
@@ -36,17 +36,21 @@ tmux_key() {
   esac
 }
 
-start run
-shows_title || fail "the terminal does not show the title"
-while read -r poll key rest; do
-  case $poll in '' | '#'*) continue ;; esac
-  [ "$poll" = 0 ] || fail "the terminal plays keys for the title's wait only, not poll $poll"
-  if [ "$key" = enter ]; then
-    leave_title || fail "Enter did not leave the title"
-  else
-    tm send-keys "$(tmux_key "$key")"
-  fi
-done <"$keys"
+if grep -qE '^[[:space:]]*[1-9][0-9]*[[:space:]]' "$keys"; then
+  start run --watch "$keys"
+  shows_title || fail "the terminal does not show the title"
+else
+  start run
+  shows_title || fail "the terminal does not show the title"
+  while read -r poll key rest; do
+    case $poll in '' | '#'* | [Cc][Ll][Oo][Cc][Kk]) continue ;; esac
+    if [ "$key" = enter ]; then
+      leave_title || fail "Enter did not leave the title"
+    else
+      tm send-keys "$(tmux_key "$key")"
+    fi
+  done <"$keys"
+fi
 
 case $outside in
   none) ;;

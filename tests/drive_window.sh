@@ -1,10 +1,11 @@
 #!/bin/bash
 # Plays one way out of the game in the real window on a virtual X display, for the ways-out
-# table: the keys of a key script whose presses all fall in the title's wait, then an event from
-# outside. Prints the game's exit status (128 + N when signal N ended it) on stdout; anything the
-# game wrote, or anything that went wrong, on stderr.
+# table: the keys of a key script, then an event from outside. Keys that all fall in the title's
+# wait are pressed into the window; a script with keys at later polls is watched (--watch), as
+# those would take a person's timing to the frame. Prints the game's exit status (128 + N when
+# signal N ended it) on stdout; anything the game wrote, or anything that went wrong, on stderr.
 # Usage: drive_window.sh SKYVOLTA WINDOW_CHECK KEYS OUTSIDE
-#   KEYS     a key script file; every press at POLL 0, in the order given
+#   KEYS     a key script file
 #   OUTSIDE  none, close (the window manager's close button), or a signal name: INT, TERM ...
 # Exits 77 when there is no Xvfb to run on; 1 when the run could not be made.
 set -u
@@ -43,17 +44,21 @@ xkey() {
 }
 
 start_xvfb
-start_game run
-shows_title || fail "the window does not show the title"
-while read -r poll key rest; do
-  case $poll in '' | '#'*) continue ;; esac
-  [ "$poll" = 0 ] || fail "the window plays keys for the title's wait only, not poll $poll"
-  if [ "$key" = enter ]; then
-    leave_title || fail "Enter did not leave the title"
-  else
-    press "$(xkey "$key")"
-  fi
-done <"$keys"
+if grep -qE '^[[:space:]]*[1-9][0-9]*[[:space:]]' "$keys"; then
+  start_game run --watch "$keys"
+  shows_title || fail "the window does not show the title"
+else
+  start_game run
+  shows_title || fail "the window does not show the title"
+  while read -r poll key rest; do
+    case $poll in '' | '#'* | [Cc][Ll][Oo][Cc][Kk]) continue ;; esac
+    if [ "$key" = enter ]; then
+      leave_title || fail "Enter did not leave the title"
+    else
+      press "$(xkey "$key")"
+    fi
+  done <"$keys"
+fi
 
 case $outside in
   none) ;;

@@ -77,7 +77,7 @@ EOF
   done
   if [ -z "$shown" ]; then
     shot="${TMPDIR:-/tmp}/skyvolta-e2e-$terminal.png"
-    "$check" shot "$window" "$shot"
+    "$check" snap "$window" "$shot"
     fail "$terminal: the window does not show the title page (what it shows: $shot)"
   fi
   echo "$terminal: $(cat "$work/check.err")"

@@ -1,14 +1,18 @@
 #!/bin/bash
 # The real skyvolta in a window on a virtual X display: it shows the title page pixel for pixel,
 # redraws it at once in its 4:3 shape after a resize, on the processor's scaling path and on the
-# renderer's, Enter leaves it and "q" ends the program with status 0 and the window gone; with no
-# display at all it says why and fails. (Every other way out is a row of the ways-out table.)
-# Usage: e2e_window.sh SKYVOLTA WINDOW_CHECK
+# renderer's, Enter leaves it and "q" ends the program with status 0 and the window gone; a game
+# recorded in the window replays headless to what the window showed, and watched in the window it
+# plays again; with no display at all it says why and fails. (Every other way out is a row of the
+# ways-out table.)
+# Usage: e2e_window.sh SKYVOLTA WINDOW_CHECK SKYVOLTA_REPLAY
 # Exits 77 (skipped) only when there is no Xvfb to run it on.
 set -u
 
 skyvolta=$1
 check=$2
+replay=$3
+data=$(cd "$(dirname "$0")/data" && pwd)
 skip=77
 
 if ! command -v Xvfb >/dev/null 2>&1; then
@@ -64,7 +68,68 @@ kill -s TERM "$game_pid"
 expect_end card 0
 echo "ok: the title shows the same when the renderer scales it"
 
-# 3. No display: one line saying why, status 1.
+# 3. A game recorded in the window and replayed headless: one of the replay's last pages is what
+# the window showed just before "q", and the record is in place with nothing left beside it.
+start_game record --record "$work/game.keys"
+shows_title || fail "record: no title"
+leave_title || fail "record: Enter did not leave the title"
+xdotool windowfocus --sync "$window"
+for _ in 1 2 3 4; do
+  xdotool key --delay 40 8 8 Return
+  sleep 0.15
+done
+xdotool key --delay 40 5 5 5 Return
+sleep 0.5
+"$check" snap "$window" "$work/before-q.png" || fail "record: no picture of the window"
+press q
+expect_end record 0
+head -n1 "$work/game.keys" 2>/dev/null | grep -q '^CLOCK [0-9]*\.[0-9][0-9]$' ||
+  fail "record: the record does not start with its clock"
+compgen -G "$work/game.keys.*" >/dev/null && fail "record: a temporary file was left"
+"$replay" --keys "$work/game.keys" --png "$work/replayed" --trace >"$work/replayed.trace" \
+  2>"$work/replayed.err" || fail "record: the replay failed"
+[ "$(tail -n1 "$work/replayed.trace")" = '{"end": "quit", "exitStatus": 0}' ] ||
+  fail "record: the replay ends otherwise: $(tail -n1 "$work/replayed.trace")"
+mapfile -t last < <(ls "$work/replayed"/*.png | tail -n 120)
+"$check" shows "$work/before-q.png" "${last[@]}" 2>"$work/check.err" ||
+  { cat "$work/check.err"; fail "record: the replay never shows what the window showed before q"; }
+echo "ok: recorded $(grep -vc '^CLOCK' "$work/game.keys") presses; $(cat "$work/check.err")"
+
+# 4. The record watched in the window: the player's keys do nothing (not even "q"), the window
+# shows the replay's pages and the watch ends by itself, with status 0, as the game did.
+start_game watch --watch "$work/game.keys"
+shows_title || fail "watch: no title"
+xdotool windowfocus --sync "$window"
+xdotool key q Return 5
+sleep 1.5
+"$check" snap "$window" "$work/watched.png" || fail "watch: the player's q ended the watch"
+"$check" shows "$work/watched.png" "$work/replayed"/*.png 2>"$work/check.err" ||
+  { cat "$work/check.err"; fail "watch: the window shows no page of the replay"; }
+echo "ok: watching, $(cat "$work/check.err")"
+expect_end watch 0
+echo "ok: the watched game ended by itself with status 0"
+
+# 5. A script watched to its loss: the window comes to the replay's last page, the loss screen,
+# which runs its course; and Esc ends a watch at once.
+"$replay" --keys "$data/quick-loss.keys" --png "$work/loss" >/dev/null || fail "loss: no replay"
+start_game loss --watch "$data/quick-loss.keys"
+lastpage=$(ls "$work/loss"/*.png | tail -n1)
+for _ in $(seq 100); do
+  "$check" snap "$window" "$work/loss.png" 2>/dev/null &&
+    "$check" shows "$work/loss.png" "$lastpage" 2>/dev/null && break
+  sleep 0.1
+done
+"$check" shows "$work/loss.png" "$lastpage" 2>"$work/check.err" ||
+  { cat "$work/check.err"; fail "loss: the window never showed the loss screen"; }
+expect_end loss 0
+echo "ok: the watched script came to the loss screen and ended with status 0"
+start_game esc --watch "$data/quick-loss.keys"
+shows_title || fail "esc: no title"
+press Escape
+expect_end esc 0
+echo "ok: Esc ended the watch with status 0"
+
+# 6. No display: one line saying why, status 1.
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$skyvolta" >"$work/none.out" 2>"$work/none.err"
 status=$?
 [ "$status" -eq 1 ] || fail "no display: exit status $status, wanted 1"

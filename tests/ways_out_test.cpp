@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -57,6 +58,7 @@ struct FrontEnd {
 const WayOut kWaysOut[] = {
     {"q at the title", 9, "0 q", "", "quit", 1, 0},
     {"Alt+F10 at the title", 9, "0 alt+f10", "", "quit", 1, 0},
+    {"q early in play", 9, "0 space\n90 q", "", "quit", 90, 0},
     {"q in play", 9, "700 q", "", "quit", 700, 0},
     {"Alt+F10 in play", 3, "4000 alt+f10", "", "quit", 4000, 0},
     {"the loss screen runs out", 9, "", "", "loss", 1162, 200},
@@ -152,24 +154,31 @@ Outcome playReplay(const WayOut& way) {
 }
 
 #if defined(SKYVOLTA_DRIVE_WINDOW) || defined(SKYVOLTA_DRIVE_TERMINAL)
-// Keys for the title's wait only, then perhaps an event from outside: what a live front-end
-// plays, as a key at a later poll would take real time to reach.
-bool titleKeysThen(const WayOut& way) {
+// A live front-end (the window under a virtual X display, the terminal in a tmux pane): it can
+// press keys into the title's wait and deliver the events from outside; a script with keys at
+// later polls it watches (--watch) in real time, so only those that end within a few seconds of
+// play.
+constexpr long kWatchedPolls = 300;
+
+bool liveCan(const WayOut& way) {
   const KeyScript script = scriptOf(way);
-  for (const ScriptedKey& key : script.keys) {
-    if (key.poll != 0) return false;
-  }
+  long last = 0;
+  for (const ScriptedKey& key : script.keys) last = std::max(last, key.poll);
+  if (last > 0) return scripted(way) && last <= kWatchedPolls;
   return !script.keys.empty() || !scripted(way);
 }
 
 // A driver script that plays one way out (DRIVER PROGRAM CHECK KEYS OUTSIDE) and prints the
 // game's exit status.
-Outcome playByDriver(const char* driver, const char* check, const WayOut& way) {
+Outcome playLive(const char* driver, const char* check, const WayOut& way) {
   Outcome outcome;
   ScratchFolder folder;
+  // A watched script starts at the way's clock; a live front-end's clock is the day's.
+  char clock[32];
+  std::snprintf(clock, sizeof clock, "CLOCK %.2f\n", way.clock);
   const testing::ProcessResult result =
       runProcess("/bin/bash", {driver, SKYVOLTA_PROGRAM, check,
-                               folder.write("way.keys", std::string(way.keys) + "\n"),
+                               folder.write("way.keys", std::string(clock) + way.keys + "\n"),
                                scripted(way) ? "none" : way.outside});
   if (result.status == 77) {
     outcome.trouble = "SKIP";
@@ -186,14 +195,8 @@ Outcome playByDriver(const char* driver, const char* check, const WayOut& way) {
 #endif
 
 #ifdef SKYVOLTA_DRIVE_WINDOW
-// The window under a virtual X display: it can press keys into the title's wait and deliver the
-// events from outside.
-bool windowCan(const WayOut& way) {
-  return titleKeysThen(way);
-}
-
 Outcome playWindow(const WayOut& way) {
-  return playByDriver(SKYVOLTA_DRIVE_WINDOW, SKYVOLTA_WINDOW_CHECK, way);
+  return playLive(SKYVOLTA_DRIVE_WINDOW, SKYVOLTA_WINDOW_CHECK, way);
 }
 #endif
 
@@ -242,20 +245,20 @@ Outcome playBrowser(const WayOut& way) {
 // The terminal in a tmux pane: keys into the title's wait, the stop signals, and the terminal
 // closing under it ("close"); each must also leave the terminal as it was.
 Outcome playTerminal(const WayOut& way) {
-  return playByDriver(SKYVOLTA_DRIVE_TERMINAL, SKYVOLTA_CELLS_CHECK, way);
+  return playLive(SKYVOLTA_DRIVE_TERMINAL, SKYVOLTA_CELLS_CHECK, way);
 }
 #endif
 
 const FrontEnd kFrontEnds[] = {
-    {"headless", scripted, playHeadless},      {"skyvolta-replay", scripted, playReplay},
+    {"headless", scripted, playHeadless}, {"skyvolta-replay", scripted, playReplay},
 #ifdef SKYVOLTA_DRIVE_WINDOW
-    {"window", windowCan, playWindow},
+    {"window", liveCan, playWindow},
 #endif
 #ifdef SKYVOLTA_DRIVE_BROWSER
     {"browser", browserCan, playBrowser},
 #endif
 #ifdef SKYVOLTA_DRIVE_TERMINAL
-    {"terminal", titleKeysThen, playTerminal},
+    {"terminal", liveCan, playTerminal},
 #endif
 };
 

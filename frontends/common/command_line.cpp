@@ -26,6 +26,30 @@ std::optional<CommandLine::Picture> pictureNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// An option that names a file, as "--NAME FILE" or "--NAME=FILE": given once, never empty.
+// The next argument is not taken when it is another option, which is what a forgotten file name
+// looks like ("--record --fullscreen"); "--record=--odd" still names such a file.
+bool takeFile(std::string_view name, std::string_view arg,
+              const std::vector<std::string_view>& arguments, std::size_t& i, std::string& into,
+              std::string& error) {
+  std::string_view value;
+  if (arg == name) {
+    if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) value = arguments[++i];
+  } else if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+  } else {
+    return false;
+  }
+  if (value.empty()) {
+    error = std::string(name) + " needs a file name";
+  } else if (!into.empty()) {
+    error = std::string(name) + " is given twice";
+  } else {
+    into = value;
+  }
+  return true;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
@@ -40,7 +64,12 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view arg = arguments[i];
-    if (arg == "--help" || arg == "-h") {
+    if (takeFile("--record", arg, arguments, i, line.recordFile, line.error) ||
+        takeFile("--watch", arg, arguments, i, line.watchFile, line.error)) {
+      if (!line.error.empty()) return line;
+    } else if (arg == "--fullscreen") {
+      line.fullscreen = true;
+    } else if (arg == "--help" || arg == "-h") {
       line.ask = CommandLine::Ask::kHelp;
     } else if (arg == "--version") {
       if (line.ask == CommandLine::Ask::kPlay) line.ask = CommandLine::Ask::kVersion;
@@ -81,7 +110,8 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string usageLine() {
-  return "usage: skyvolta [--window | --terminal] [--picture kitty|sixel|cells] [--help] "
+  return "usage: skyvolta [--window | --terminal] [--picture kitty|sixel|cells] [--fullscreen] "
+         "[--record FILE] [--watch FILE] [--help] "
          "[--version]";
 }
 
@@ -97,6 +127,11 @@ std::string helpText() {
          "  --terminal       play in this terminal, even where a window could open\n"
          "  --picture WAY    how the terminal shows the game: kitty (its graphics),\n"
          "                   sixel or cells (coloured text); asked of the terminal if not given\n"
+         "  --fullscreen     start in fullscreen\n"
+         "  --record FILE    write the game to FILE as a key script while it is played\n"
+         "  --watch FILE     play the key script FILE as if its keys were pressed, at the game's\n"
+         "                   own pace; Esc ends the watch (with --record, what is watched is\n"
+         "                   written down)\n"
          "  --help           show this help and exit\n"
          "  --version        show the version and exit\n"
          "\n"
@@ -107,7 +142,10 @@ std::string helpText() {
          "  q            quit\n"
          "  any key      leave the title, end the end screens\n"
          "  Alt+Enter    fullscreen on and off (F11 too), in a window\n"
-         "  Ctrl+C       quit; Ctrl+Z suspends, in a terminal\n";
+         "  Ctrl+C       quit; Ctrl+Z suspends, in a terminal\n"
+         "\n"
+         "A gamepad: the D-pad or the left stick moves, A or the right trigger fires, Back quits,\n"
+         "and any button leaves the title and ends the end screens.\n";
 }
 
 std::string versionText() {

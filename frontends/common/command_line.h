@@ -19,6 +19,12 @@ struct CommandLine {
   Ask ask = Ask::kPlay;
   FrontEnd frontEnd = FrontEnd::kBest;
   Picture picture = Picture::kAsk;
+  // --fullscreen: start in fullscreen.
+  bool fullscreen = false;
+  // --record FILE: write the game down as it is played; empty when not asked for.
+  std::string recordFile;
+  // --watch FILE: play this key script instead of the player's keys; empty when not asked for.
+  std::string watchFile;
   // Empty when the line is understood; else what is wrong with it, in one line.
   std::string error;
 };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "frontends/common/key_schedule.h"
 #include "platform/platform.h"
 
 namespace skyvolta {
@@ -25,51 +26,40 @@ class HeadlessPlatform final : public Platform {
 
   // The key arrives just before the poll-th keyboard poll (counted from 1); presses for the same
   // poll arrive in the order they were scheduled.
-  void pressAtPoll(int poll, KeyPress press);
+  void pressAtPoll(int poll, KeyPress press) { keys_.atPoll(poll, press); }
   // The key arrives 1 ms into the next wait for a key (the title's wait, in the game).
-  void pressDuringKeyWait(KeyPress press);
+  void pressDuringKeyWait(KeyPress press) { keys_.duringKeyWait(press); }
   // The key arrives when the virtual clock reaches `time`.
-  void pressAt(std::int64_t time, KeyPress press);
+  void pressAt(std::int64_t time, KeyPress press) { keys_.atTime(time, press, clock_); }
 
-  // Called with every shown page, after it is kept as lastShown().
+  // Called with every shown page, after it is kept as lastShown(); replaces the one before.
   void onPresent(std::function<void(const Page&)> observer) { observer_ = std::move(observer); }
+  // The observer of shown pages, so that another can be added in front of it.
+  const std::function<void(const Page&)>& presentObserver() const { return observer_; }
 
   const Page& lastShown() const { return lastShown_; }
   int presents() const { return presents_; }
-  int polls() const { return polls_; }
+  int polls() const { return keys_.polls(); }
   bool displayRestored() const { return restored_; }
 
   void present(const std::uint8_t* page) override;
-  bool nextKeyPress(KeyPress& press) override;
+  bool nextKeyPress(KeyPress& press) override { return keys_.take(press, clock_); }
   std::int64_t now() override { return clock_; }
   void waitUntil(std::int64_t deadline, Wake wake) override;
   std::int64_t timeOfDay() override { return timeOfDay_; }
   void restoreDisplay() override { restored_ = true; }
-  void pumpInput() override;
-  void keyWaitBegins() override;
+  void pumpInput() override { keys_.pollBegins(clock_); }
+  void keyWaitBegins() override { keys_.keyWaitBegins(clock_); }
 
  private:
-  struct Scheduled {
-    std::int64_t when;  // poll number or clock time
-    int order;          // presses due at the same moment arrive in the order scheduled
-    KeyPress press;
-  };
-  void sortSchedule();
-  void releaseDue();
+  // Presses during the wait for a key arrive this long into it.
+  static constexpr std::int64_t kKeyWaitDelay = 1'000'000;
 
   std::int64_t timeOfDay_ = 0;
   std::int64_t clock_ = 0;
-  int polls_ = 0;
   int presents_ = 0;
   bool restored_ = false;
-  bool sorted_ = true;
-  int scheduledCount_ = 0;
-  // Each kind in arrival order, with a cursor at the first press not yet arrived.
-  std::vector<Scheduled> byPoll_, byTime_, duringKeyWait_;
-  std::size_t nextByPoll_ = 0, nextByTime_ = 0;
-  // Presses that arrived and were not taken yet, oldest first from arrivedHead_.
-  std::vector<KeyPress> arrived_;
-  std::size_t arrivedHead_ = 0;
+  KeySchedule keys_{kKeyWaitDelay};
   Page lastShown_{};
   std::function<void(const Page&)> observer_;
 };

@@ -1,6 +1,6 @@
 // skyvolta-replay: plays the real game on the headless machine in virtual time.
 //
-//   skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR]
+//   skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR] [--gif FILE]
 //
 // The key script's CLOCK line sets the time of day unless --clock is given.
 
@@ -14,6 +14,7 @@
 #include "frontends/common/key_script.h"
 #include "frontends/common/pixels.h"
 #include "frontends/common/png_file.h"
+#include "frontends/headless/gif_movie.h"
 #include "frontends/headless/headless_platform.h"
 #include "game/game.h"
 
@@ -21,13 +22,14 @@ namespace skyvolta {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR]";
+    "usage: skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR] [--gif FILE]";
 
 struct Options {
   std::optional<std::int64_t> clock;  // hundredths since midnight
   std::string keysFile;
   bool trace = false;
   std::string pngDir;
+  std::string gifFile;
 };
 
 // One line on stderr and status 2. Control bytes (from arguments or file names) are shown as '?'
@@ -108,7 +110,7 @@ int run(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const bool takesValue = arg == "--clock" || arg == "--keys" || arg == "--png";
+    const bool takesValue = arg == "--clock" || arg == "--keys" || arg == "--png" || arg == "--gif";
     if (takesValue && i + 1 >= argc) {
       return fail(std::string(arg) + " needs a value (" + kUsage + ")");
     }
@@ -123,6 +125,8 @@ int run(int argc, char** argv) {
       options.keysFile = argv[++i];
     } else if (arg == "--png") {
       options.pngDir = argv[++i];
+    } else if (arg == "--gif") {
+      options.gifFile = argv[++i];
     } else if (arg == "--trace") {
       options.trace = true;
     } else {
@@ -166,8 +170,26 @@ int run(int argc, char** argv) {
     });
   }
 
+  GifMovie gif;
+  if (!options.gifFile.empty()) {
+    if (const std::string why = gif.open(options.gifFile); !why.empty()) {
+      return fail(options.gifFile + ": cannot write the GIF: " + why);
+    }
+    platform.onPresent(
+        [&, before = platform.presentObserver()](const HeadlessPlatform::Page& page) {
+          if (before) before(page);
+          gif.add(page.data(), platform.now());
+        });
+  }
+
   if (options.trace) onFrameEnd = traceFrame;
   const int status = runProgram(platform, runGame);
+  if (!options.gifFile.empty()) {
+    if (const std::string why = gif.finish(platform.now()); !why.empty()) {
+      fail(options.gifFile + ": cannot write the GIF: " + why);
+      return 1;
+    }
+  }
   if (options.trace) {
     if (frameNumber > 0) traceFrame();
     std::printf("{\"end\": \"%s\", \"exitStatus\": %d}\n", endingName(gameEnding), status);

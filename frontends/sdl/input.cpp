@@ -133,7 +133,8 @@ void SdlPlatform::waitUntil(std::int64_t deadline, Wake wake) {
     if (byKey && keys_.ready()) return;
     const std::int64_t t = now();
     if (t >= deadline) return;
-    const std::int64_t left = std::min(deadline, keys_.nextDeadline()) - t;
+    const std::int64_t left =
+        std::min({deadline, keys_.nextDeadline(), gamepads_.nextRepeat()}) - t;
     if (left < 1'000'000) {
       // Less than SDL's millisecond: sleep the rest exactly, so frames keep their slots.
       const timespec rest{0, static_cast<long>(std::max<std::int64_t>(left, 0))};
@@ -151,6 +152,7 @@ void SdlPlatform::pump() {
   if (window_ == nullptr) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
+  gamepads_.repeat(now(), keys_);
   keys_.settle(now());
   if (stopSignals::requested()) endNow();
 }
@@ -194,6 +196,7 @@ void SdlPlatform::handle(const SDL_Event& event) {
       if (createTextures()) draw();
       break;
     default:
+      gamepads_.handle(event, now(), keys_);
       break;
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontends/common/command_line.h"
+#include "frontends/common/key_source.h"
 #include "frontends/terminal/terminal_platform.h"
 #include "game/game.h"
 #include "services/font.h"
@@ -33,6 +34,20 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
+  KeySource keys;
+  if (const std::string error = keys.open(line.watchFile, line.recordFile); !error.empty()) {
+    std::fprintf(stderr, "skyvolta: %s\n", error.c_str());
+    return 2;
+  }
+  const auto play = [&](Platform& display) {
+    const int status = runProgram(keys.over(display), runGame);
+    if (const std::string failure = keys.finish(); !failure.empty()) {
+      std::fprintf(stderr, "skyvolta: %s\n", failure.c_str());
+      return 1;
+    }
+    return status;
+  };
+
   using FrontEnd = CommandLine::FrontEnd;
   std::string windowError = "this skyvolta was built without SDL2";
 #if SKYVOLTA_WINDOW
@@ -41,8 +56,8 @@ int main(int argc, char** argv) {
     const auto jet = pictureColours(kJetTable);
     const WindowIcon icon{kIconSize,
                           iconPixels(jet.data(), kPictureColumns, kPictureRows, kIconSize)};
-    std::unique_ptr<SdlPlatform> window = SdlPlatform::open(icon, windowError);
-    if (window) return runProgram(*window, runGame);
+    std::unique_ptr<SdlPlatform> window = SdlPlatform::open(icon, line.fullscreen, windowError);
+    if (window) return play(*window);
   }
 #endif
   if (line.frontEnd == FrontEnd::kWindow ||
@@ -57,5 +72,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skyvolta: cannot play in the terminal: %s\n", error.c_str());
     return 1;
   }
-  return runProgram(*terminal, runGame);
+  return play(*terminal);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The window front-end, over SDL2. The page is shown in its 4:3 shape, crisp, with black bars;
-// the keyboard gives the PC's key text; the clocks are the system's. Closing the window, SIGINT
-// and SIGTERM end the program with status 0 (ProgramEnd is thrown from the next wait or poll).
-// video.cpp opens the window and draws the page; input.cpp handles its events, keys and clocks.
+// the keyboard and game controllers give the PC's key text; the clocks are the system's. Closing
+// the window, SIGINT and SIGTERM end the program with status 0 (ProgramEnd is thrown from the next
+// wait or poll). video.cpp opens the window and draws the page; input.cpp handles its events, keys
+// and clocks.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "frontends/common/pending_keys.h"
+#include "frontends/sdl/gamepad.h"
 #include "frontends/sdl/scaler.h"
 #include "platform/platform.h"
 
@@ -30,8 +32,9 @@ struct WindowIcon {
 
 class SdlPlatform final : public Platform {
  public:
-  // Opens the window, or returns null with the reason in `error`.
-  static std::unique_ptr<SdlPlatform> open(const WindowIcon& icon, std::string& error);
+  // Opens the window, in fullscreen if asked, or returns null with the reason in `error`.
+  static std::unique_ptr<SdlPlatform> open(const WindowIcon& icon, bool fullscreen,
+                                           std::string& error);
   ~SdlPlatform() override;
 
   void present(const std::uint8_t* page) override;
@@ -41,6 +44,9 @@ class SdlPlatform final : public Platform {
   std::int64_t timeOfDay() override;
   void restoreDisplay() override;
   void pumpInput() override { pump(); }
+
+  // Whether the window is in fullscreen, as SDL has it.
+  bool isFullscreen() const;
 
  private:
   // How the page reaches the window.
@@ -84,6 +90,7 @@ class SdlPlatform final : public Platform {
   bool targets_ = false;  // the renderer can draw into textures
   bool fullscreen_ = false;
   PendingKeys keys_;
+  Gamepads gamepads_;
   std::array<std::uint32_t, kPageSize> shown_{};    // the last page, as colours, for redraws
   std::array<std::uint8_t, kPageSize> lastPage_{};  // what shown_ shows, as colour numbers
 };

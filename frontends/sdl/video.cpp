@@ -38,8 +38,10 @@ bool drawsInSoftware(SDL_Renderer* renderer) {
 
 }  // namespace
 
-std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowIcon& icon, std::string& error) {
+std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowIcon& icon, bool fullscreen,
+                                               std::string& error) {
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
+  platform->fullscreen_ = fullscreen;
   if (!platform->create(icon, error)) {
     platform->restoreDisplay();
     return nullptr;
@@ -76,6 +78,7 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
   {
     const stopSignals::BlockedHere onlyThisThread;
     init = SDL_Init(SDL_INIT_VIDEO);
+    if (init == 0) gamepads_.start();  // without them the keyboard plays on alone
   }
   if (init != 0) {
     const bool named = std::getenv("SDL_VIDEODRIVER") != nullptr;
@@ -89,12 +92,15 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   const Size size = defaultWindowSize({usable.w, usable.h});
   window_ = SDL_CreateWindow("Skyvolta", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             size.height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (window_ == nullptr) {
     error = SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kShownSize.width, kShownSize.height);
+  if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
   if (icon.size > 0) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(icon.pixels.data()), icon.size, icon.size, 32, icon.size * 4,
@@ -182,6 +188,7 @@ void SdlPlatform::restoreDisplay() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
     window_ = nullptr;
+    gamepads_.stop();
     SDL_Quit();
   }
   stopSignals::remove();
@@ -325,6 +332,10 @@ void SdlPlatform::drawToTexture(Rect changed) {
   }
   SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+}
+
+bool SdlPlatform::isFullscreen() const {
+  return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void SdlPlatform::toggleFullscreen() {
