@@ -8,7 +8,7 @@
 namespace skyvolta::stopSignals {
 namespace {
 
-constexpr int kStops[] = {SIGINT, SIGTERM};
+constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t stopRequested = 0;
 struct sigaction previous[sizeof kStops / sizeof kStops[0]];

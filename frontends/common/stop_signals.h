@@ -1,8 +1,9 @@
 #pragma once
 
 // The signals that ask a desktop program to stop (SIGINT from Ctrl+C in the terminal that
-// started it, SIGTERM from a process manager), turned into a request that a front-end answers at
-// its next wait or poll by ending the program normally. POSIX only.
+// started it, SIGTERM from a process manager, SIGHUP from a terminal that closed), turned into a
+// request that a front-end answers at its next wait or poll by ending the program normally.
+// POSIX only.
 
 #include <signal.h>
 
