@@ -94,8 +94,9 @@ bench-window:
 bench:
 	@tools/ensure-deps bench
 	cmake -S . -B $(BENCH_BUILD) -DSKYVOLTA_WERROR=ON -DSKYVOLTA_BENCH=ON -DSKYVOLTA_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target skyvolta_bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target skyvolta_bench skyvolta_terminal_bench
 	$(BENCH_BUILD)/bench/skyvolta_bench $(BENCH_FLAGS)
+	$(BENCH_BUILD)/bench/skyvolta_terminal_bench $(BENCH_FLAGS)
 
 # The libFuzzer targets, built with clang in their own folder and run side by side for a bounded
 # time; any finding fails the run and leaves its input in $(FUZZ_BUILD)/fuzz/TARGET/.

@@ -15,6 +15,7 @@ namespace {
 
 using Ask = CommandLine::Ask;
 using FrontEnd = CommandLine::FrontEnd;
+using Picture = CommandLine::Picture;
 
 TEST(CommandLine, EachLineAsksForWhatItSays) {
   struct Case {
@@ -25,6 +26,7 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
     bool fullscreen = false;
     const char* record = "";
     const char* watch = "";
+    Picture picture = Picture::kAsk;
   };
   const Case cases[] = {
       {{}, Ask::kPlay, FrontEnd::kBest, ""},
@@ -38,6 +40,38 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
       {{"--help", "--fly"}, Ask::kHelp, FrontEnd::kBest, "unknown option '--fly'"},
       {{"window"}, Ask::kPlay, FrontEnd::kBest, "unknown option 'window'"},
       {{"--bad\n\x1b[2J"}, Ask::kPlay, FrontEnd::kBest, "unknown option '--bad??[2J'"},
+
+      // The terminal and its pictures.
+      {{"--terminal"}, Ask::kPlay, FrontEnd::kTerminal, ""},
+      {{"--terminal", "--window"}, Ask::kPlay, FrontEnd::kTerminal, "choose one way of playing"},
+      {{"--window", "--terminal"}, Ask::kPlay, FrontEnd::kWindow, "choose one way of playing"},
+      {{"--picture", "sixel"}, Ask::kPlay, FrontEnd::kTerminal, "", false, "", "", Picture::kSixel},
+      {{"--picture=kitty"}, Ask::kPlay, FrontEnd::kTerminal, "", false, "", "", Picture::kKitty},
+      {{"--terminal", "--picture", "cells"},
+       Ask::kPlay,
+       FrontEnd::kTerminal,
+       "",
+       false,
+       "",
+       "",
+       Picture::kCells},
+      {{"--picture", "cells", "--window"},
+       Ask::kPlay,
+       FrontEnd::kTerminal,
+       "choose one way of playing"},
+      {{"--window", "--picture", "cells"},
+       Ask::kPlay,
+       FrontEnd::kWindow,
+       "choose one way of playing"},
+      {{"--picture"}, Ask::kPlay, FrontEnd::kBest, "--picture takes kitty, sixel or cells, not ''"},
+      {{"--picture", "png"},
+       Ask::kPlay,
+       FrontEnd::kBest,
+       "--picture takes kitty, sixel or cells, not 'png'"},
+      {{"--picture", "--help"},
+       Ask::kPlay,
+       FrontEnd::kBest,
+       "--picture takes kitty, sixel or cells, not '--help'"},
 
       // Fullscreen, recording and watching.
       {{"--fullscreen"}, Ask::kPlay, FrontEnd::kBest, "", true},
@@ -76,6 +110,7 @@ TEST(CommandLine, EachLineAsksForWhatItSays) {
       EXPECT_EQ(line.fullscreen, c.fullscreen);
       EXPECT_EQ(line.recordFile, c.record);
       EXPECT_EQ(line.watchFile, c.watch);
+      EXPECT_EQ(line.picture, c.picture);
     }
   }
 }
@@ -123,6 +158,11 @@ TEST(CommandLine, TheProgramAnswersWithoutStartingAGame) {
        "",
        "skyvolta: " + missing + ": cannot read the key script: No such file or directory",
        false},
+      {{"--picture", "png"},
+       2,
+       "",
+       "skyvolta: --picture takes kitty, sixel or cells, not 'png'",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());

@@ -1,5 +1,5 @@
 // The stop signals as a front-end sees them: each one a request to end, SIGPIPE no reason to stop,
-// none of them fatal once the end has begun, and SIGHUP left ignored for a game started by nohup.
+// and none of them fatal once the end has begun.
 // The signals are raised in this process, whose own handling is put back afterwards.
 
 #include "frontends/common/stop_signals.h"
@@ -37,15 +37,6 @@ TEST_F(StopSignals, EachAsksToStopAndNoneKillsOnceTheEndHasBegun) {
   raise(SIGPIPE);  // would end this test program, were it not ignored
   stopSignals::endBegins();
   for (const int s : {SIGINT, SIGTERM, SIGHUP}) raise(s);  // each would end it otherwise
-}
-
-TEST_F(StopSignals, AGameStartedByNohupPlaysOnWhenItsTerminalCloses) {
-  signal(SIGHUP, SIG_IGN);
-  stopSignals::install();
-  raise(SIGHUP);
-  EXPECT_FALSE(stopSignals::requested());
-  raise(SIGTERM);
-  EXPECT_TRUE(stopSignals::requested()) << "the other stop signals still count";
 }
 
 }  // namespace

@@ -74,10 +74,10 @@ const WayOut kWaysOut[] = {
     {"SIGINT in play", 9, "0 enter", "INT", "", -1, -1},
     {"SIGTERM at the title", 9, "", "TERM", "", -1, -1},
     {"SIGTERM in play", 9, "0 enter", "TERM", "", -1, -1},
+    {"SIGHUP at the title", 9, "", "HUP", "", -1, -1},
+    {"SIGHUP in play", 9, "0 enter", "HUP", "", -1, -1},
     {"the window destroyed from outside at the title", 9, "", "destroy", "", -1, -1},
     {"the window destroyed from outside in play", 9, "0 enter", "destroy", "", -1, -1},
-    {"SIGHUP (the terminal closed) at the title", 9, "", "HUP", "", -1, -1},
-    {"SIGHUP in play", 9, "0 enter", "HUP", "", -1, -1},
     // The first ends the program; the others come while it ends, and must not kill it.
     {"a storm of SIGINT at the title", 9, "", "INT-storm", "", -1, -1},
     {"a storm of SIGTERM in play", 9, "0 enter", "TERM-storm", "", -1, -1},
@@ -159,13 +159,14 @@ Outcome playReplay(const WayOut& way) {
   return outcome;
 }
 
-#ifdef SKYVOLTA_DRIVE_WINDOW
-// The window under a virtual X display: it can press keys into the title's wait and deliver the
-// events from outside; a script with keys at later polls it watches (--watch) in real time, so
-// only those that end within a few seconds of play.
+#if defined(SKYVOLTA_DRIVE_WINDOW) || defined(SKYVOLTA_DRIVE_TERMINAL)
+// A live front-end (the window under a virtual X display, the terminal in a tmux pane): it can
+// press keys into the title's wait and deliver the events from outside; a script with keys at
+// later polls it watches (--watch) in real time, so only those that end within a few seconds of
+// play.
 constexpr long kWatchedPolls = 300;
 
-bool windowCan(const WayOut& way) {
+bool liveCan(const WayOut& way) {
   const KeyScript script = scriptOf(way);
   long last = 0;
   for (const ScriptedKey& key : script.keys) last = std::max(last, key.poll);
@@ -173,14 +174,16 @@ bool windowCan(const WayOut& way) {
   return !script.keys.empty() || !scripted(way);
 }
 
-Outcome playWindow(const WayOut& way) {
+// A driver script that plays one way out (DRIVER PROGRAM CHECK KEYS OUTSIDE) and prints the
+// game's exit status.
+Outcome playLive(const char* driver, const char* check, const WayOut& way) {
   Outcome outcome;
   ScratchFolder folder;
-  // A watched script starts at the way's clock; a live window's clock is the day's.
+  // A watched script starts at the way's clock; a live front-end's clock is the day's.
   char clock[32];
   std::snprintf(clock, sizeof clock, "CLOCK %.2f\n", way.clock);
   const testing::ProcessResult result =
-      runProcess("/bin/bash", {SKYVOLTA_DRIVE_WINDOW, SKYVOLTA_PROGRAM, SKYVOLTA_WINDOW_CHECK,
+      runProcess("/bin/bash", {driver, SKYVOLTA_PROGRAM, check,
                                folder.write("way.keys", std::string(clock) + way.keys + "\n"),
                                scripted(way) ? "none" : way.outside});
   if (result.status == 77) {
@@ -194,6 +197,12 @@ Outcome playWindow(const WayOut& way) {
     outcome.trouble += "no exit status from the driver";
   }
   return outcome;
+}
+#endif
+
+#ifdef SKYVOLTA_DRIVE_WINDOW
+Outcome playWindow(const WayOut& way) {
+  return playLive(SKYVOLTA_DRIVE_WINDOW, SKYVOLTA_WINDOW_CHECK, way);
 }
 #endif
 
@@ -238,14 +247,29 @@ Outcome playBrowser(const WayOut& way) {
 }
 #endif
 
+#ifdef SKYVOLTA_DRIVE_TERMINAL
+// The terminal in a tmux pane: keys into the title's wait, the stop signals, and the terminal
+// closing under it ("close"); each must also leave the terminal as it was. It has no window to
+// destroy.
+bool terminalCan(const WayOut& way) {
+  return liveCan(way) && std::string(way.outside) != "destroy";
+}
+
+Outcome playTerminal(const WayOut& way) {
+  return playLive(SKYVOLTA_DRIVE_TERMINAL, SKYVOLTA_CELLS_CHECK, way);
+}
+#endif
+
 const FrontEnd kFrontEnds[] = {
-    {"headless", scripted, playHeadless},
-    {"skyvolta-replay", scripted, playReplay},
+    {"headless", scripted, playHeadless}, {"skyvolta-replay", scripted, playReplay},
 #ifdef SKYVOLTA_DRIVE_WINDOW
-    {"window", windowCan, playWindow},
+    {"window", liveCan, playWindow},
 #endif
 #ifdef SKYVOLTA_DRIVE_BROWSER
     {"browser", browserCan, playBrowser},
+#endif
+#ifdef SKYVOLTA_DRIVE_TERMINAL
+    {"terminal", terminalCan, playTerminal},
 #endif
 };
 

@@ -7,6 +7,9 @@
 //   window_check shows SNAP.png PAGE.png...
 //                               exit 0 when the kept picture shows one of the pages (320 x 200,
 //                               as skyvolta-replay --png writes them) in its 4:3 picture; else 1
+//   window_check terminal WINDOW
+//                               exit 0 when a terminal's window shows the title page pixel for
+//                               pixel, sharp and in 4:3, at whatever scale and place; else 1
 //   window_check hang-up        serves a display of this machine that hangs up on every client,
 //                               as an X server starting over does; prints it (":N") and serves
 //                               until killed
@@ -193,6 +196,81 @@ int checkTitle(Display* display, Window window) {
   return c.wrong == 0 && c.lit > 1000 ? 0 : 1;
 }
 
+// How many of the page's pixels the middle of whose place in `r` does not show exactly their
+// colour: with nearest-neighbour steps every one does.
+int sharpWrong(const Picture& shown, const Picture& page, skyvolta::Rect r, bool tell) {
+  int wrong = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int sx = r.x + static_cast<int>((x + 0.5) * r.width / kScreenWidth);
+      const int sy = r.y + static_cast<int>((y + 0.5) * r.height / kScreenHeight);
+      if (near(shown.at(sx, sy), page.at(x, y))) continue;
+      if (tell && wrong < 5) {
+        std::fprintf(stderr, "page (%d, %d) %06x: screen (%d, %d) shows %06x\n", x, y,
+                     page.at(x, y), sx, sy, shown.at(sx, sy));
+      }
+      ++wrong;
+    }
+  }
+  return wrong;
+}
+
+// A terminal puts the picture where its cells allow. It is found by the title's red banner,
+// which spans the page's pixels 48 to 263 across and 80 to 119 down; its edges give the scale to
+// a pixel or two, and of the 4:3 pictures near that, the one that matches best is the one shown.
+// It must match at every page pixel, and no pixel of it may be a blend of two colours.
+int checkTerminal(Display* display, Window window) {
+  Picture shown;
+  if (!grab(display, window, shown)) return 2;
+  const std::uint32_t red = skyvolta::kPalette[4];
+  int left = shown.width, right = -1, top = shown.height, bottom = -1;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      if (!near(shown.at(x, y), red)) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) {
+    std::fprintf(stderr, "no red banner on the screen\n");
+    return 1;
+  }
+  const Picture page = ofPage(titlePage());
+  const int guess = (bottom - top + 1) * kScreenHeight / 40;
+  skyvolta::Rect r;
+  int wrong = -1;
+  for (int h = guess - 8; h <= guess + 8; ++h) {
+    for (const int w : {4 * h / 3, (4 * h + 2) / 3}) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          const skyvolta::Rect c{left - 48 * w / kScreenWidth + dx,
+                                 top - 80 * h / kScreenHeight + dy, w, h};
+          if (c.x < 0 || c.y < 0 || c.x + c.width > shown.width || c.y + c.height > shown.height) {
+            continue;
+          }
+          const int cWrong = sharpWrong(shown, page, c, false);
+          if (wrong < 0 || cWrong < wrong) r = c, wrong = cWrong;
+        }
+      }
+    }
+  }
+  if (wrong != 0) sharpWrong(shown, page, r, true);
+  int blended = 0;
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      bool known = false;
+      for (const std::uint32_t c : skyvolta::kPalette) known = known || near(shown.at(x, y), c);
+      if (!known) ++blended;
+    }
+  }
+  std::fprintf(stderr,
+               "window %dx%d, picture %dx%d at (%d, %d): %d page pixels, %d wrong, %d screen "
+               "pixels of no palette colour\n",
+               shown.width, shown.height, r.width, r.height, r.x, r.y, kScreenWidth * kScreenHeight,
+               wrong, blended);
+  return wrong == 0 && blended == 0 ? 0 : 1;
+}
+
 int snap(Display* display, Window window, const char* path) {
   Picture shown;
   if (!grab(display, window, shown)) return 2;
@@ -286,8 +364,8 @@ int main(int argc, char** argv) {
   const int wanted = command == "snap" ? 4 : 3;
   if (argc != wanted) {
     std::fprintf(stderr,
-                 "usage: window_check title|close WINDOW | snap WINDOW FILE.png | shows SNAP.png "
-                 "PAGE.png... | hang-up\n");
+                 "usage: window_check title|close|terminal WINDOW | snap WINDOW FILE.png | shows "
+                 "SNAP.png PAGE.png... | hang-up\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -296,10 +374,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Window window = std::strtoul(argv[2], nullptr, 0);
-  const int status = command == "title"   ? checkTitle(display, window)
-                     : command == "close" ? askToClose(display, window)
-                     : command == "snap"  ? snap(display, window, argv[3])
-                                          : 2;
+  const int status = command == "title"      ? checkTitle(display, window)
+                     : command == "close"    ? askToClose(display, window)
+                     : command == "terminal" ? checkTerminal(display, window)
+                     : command == "snap"     ? snap(display, window, argv[3])
+                                             : 2;
   XCloseDisplay(display);
   return status;
 }

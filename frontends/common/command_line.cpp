@@ -1,6 +1,7 @@
 #include "frontends/common/command_line.h"
 
 #include <cctype>
+#include <optional>
 
 #ifndef SKYVOLTA_VERSION
 #define SKYVOLTA_VERSION "unknown"
@@ -16,6 +17,13 @@ std::string shown(std::string_view arg) {
     out += std::iscntrl(static_cast<unsigned char>(c)) ? '?' : c;
   }
   return out;
+}
+
+std::optional<CommandLine::Picture> pictureNamed(std::string_view name) {
+  if (name == "kitty") return CommandLine::Picture::kKitty;
+  if (name == "sixel") return CommandLine::Picture::kSixel;
+  if (name == "cells") return CommandLine::Picture::kCells;
+  return std::nullopt;
 }
 
 // An option that names a file, as "--NAME FILE" or "--NAME=FILE": given once, never empty.
@@ -47,6 +55,13 @@ bool takeFile(std::string_view name, std::string_view arg,
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandLine line;
   bool frontEndNamed = false;
+  // Names one way of playing; false when another was named already.
+  const auto name = [&](CommandLine::FrontEnd frontEnd) {
+    if (frontEndNamed && line.frontEnd != frontEnd) return false;
+    line.frontEnd = frontEnd;
+    frontEndNamed = true;
+    return true;
+  };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view arg = arguments[i];
     if (takeFile("--record", arg, arguments, i, line.recordFile, line.error) ||
@@ -59,12 +74,33 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     } else if (arg == "--version") {
       if (line.ask == CommandLine::Ask::kPlay) line.ask = CommandLine::Ask::kVersion;
     } else if (arg == "--window") {
-      if (frontEndNamed && line.frontEnd != CommandLine::FrontEnd::kWindow) {
+      if (line.picture != CommandLine::Picture::kAsk || !name(CommandLine::FrontEnd::kWindow)) {
         line.error = "choose one way of playing";
         return line;
       }
-      line.frontEnd = CommandLine::FrontEnd::kWindow;
-      frontEndNamed = true;
+    } else if (arg == "--terminal") {
+      if (!name(CommandLine::FrontEnd::kTerminal)) {
+        line.error = "choose one way of playing";
+        return line;
+      }
+    } else if (arg == "--picture" || arg.starts_with("--picture=")) {
+      // A picture is the terminal's, so naming one plays in the terminal.
+      std::string_view value;
+      if (arg != "--picture") {
+        value = arg.substr(10);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      }
+      const std::optional<CommandLine::Picture> picture = pictureNamed(value);
+      if (!picture) {
+        line.error = "--picture takes kitty, sixel or cells, not '" + shown(value) + "'";
+        return line;
+      }
+      if (!name(CommandLine::FrontEnd::kTerminal)) {
+        line.error = "choose one way of playing";
+        return line;
+      }
+      line.picture = *picture;
     } else {
       line.error = "unknown option '" + shown(arg) + "'";
       return line;
@@ -74,7 +110,8 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string usageLine() {
-  return "usage: skyvolta [--window] [--fullscreen] [--record FILE] [--watch FILE] [--help] "
+  return "usage: skyvolta [--window | --terminal] [--picture kitty|sixel|cells] [--fullscreen] "
+         "[--record FILE] [--watch FILE] [--help] "
          "[--version]";
 }
 
@@ -84,14 +121,19 @@ std::string helpText() {
          "\n"
          "Play Skyvolta: keep your jet alive for 5000 frames against the craft flying in.\n"
          "\n"
-         "  --window        play in a window only\n"
-         "  --fullscreen    start in fullscreen\n"
-         "  --record FILE   write the game to FILE as a key script while it is played\n"
-         "  --watch FILE    play the key script FILE as if its keys were pressed, at the game's\n"
-         "                  own pace; Esc ends the watch (with --record, what is watched is\n"
-         "                  written down)\n"
-         "  --help          show this help and exit\n"
-         "  --version       show the version and exit\n"
+         "Plays in a window where one can open, else in this terminal.\n"
+         "\n"
+         "  --window         play in a window only\n"
+         "  --terminal       play in this terminal, even where a window could open\n"
+         "  --picture WAY    how the terminal shows the game: kitty (its graphics),\n"
+         "                   sixel or cells (coloured text); asked of the terminal if not given\n"
+         "  --fullscreen     start in fullscreen\n"
+         "  --record FILE    write the game to FILE as a key script while it is played\n"
+         "  --watch FILE     play the key script FILE as if its keys were pressed, at the game's\n"
+         "                   own pace; Esc ends the watch (with --record, what is watched is\n"
+         "                   written down)\n"
+         "  --help           show this help and exit\n"
+         "  --version        show the version and exit\n"
          "\n"
          "Controls:\n"
          "  8 or Up      move up (numpad 8 too, with Num Lock on or off)\n"
@@ -99,7 +141,8 @@ std::string helpText() {
          "  Enter        fire\n"
          "  q            quit\n"
          "  any key      leave the title, end the end screens\n"
-         "  Alt+Enter    fullscreen on and off (F11 too)\n"
+         "  Alt+Enter    fullscreen on and off (F11 too), in a window\n"
+         "  Ctrl+C       quit; Ctrl+Z suspends, in a terminal\n"
          "\n"
          "A gamepad: the D-pad or the left stick moves, A or the right trigger fires, Back quits,\n"
          "and any button leaves the title and ends the end screens.\n";

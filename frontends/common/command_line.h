@@ -12,10 +12,13 @@ namespace skyvolta {
 struct CommandLine {
   enum class Ask : unsigned char { kPlay, kHelp, kVersion };
   // Which way of playing: the best one there is, or only the one named.
-  enum class FrontEnd : unsigned char { kBest, kWindow };
+  enum class FrontEnd : unsigned char { kBest, kWindow, kTerminal };
+  // How a terminal shows the page: asked of the terminal, or the one named.
+  enum class Picture : unsigned char { kAsk, kKitty, kSixel, kCells };
 
   Ask ask = Ask::kPlay;
   FrontEnd frontEnd = FrontEnd::kBest;
+  Picture picture = Picture::kAsk;
   // --fullscreen: start in fullscreen.
   bool fullscreen = false;
   // --record FILE: write the game down as it is played; empty when not asked for.

@@ -105,7 +105,8 @@ KeyOutcome keypadKey(const KeyEvent& e) {
 
 KeyOutcome translateKeyDown(const KeyEvent& e) {
   const bool enter = e.key == Key::kEnter || e.key == Key::kKeypadEnter;
-  if ((enter && (e.alt || e.altGr)) || (e.key == Key::kFunction && e.number == 11)) {
+  if (e.fullscreenKeys &&
+      ((enter && (e.alt || e.altGr)) || (e.key == Key::kFunction && e.number == 11))) {
     // Held down, the toggle would flicker between the two modes.
     return e.repeat ? KeyOutcome{} : KeyOutcome{Kind::kToggleFullscreen, {}};
   }

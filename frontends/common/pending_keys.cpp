@@ -35,6 +35,16 @@ void PendingKeys::text(std::string_view utf8) {
   for (; next != presses.end(); ++next) add(*next);
 }
 
+void PendingKeys::completeNewest(KeyPress press) {
+  if (keys_.empty() || !keys_.back().awaiting) return;
+  keys_.back().press = press;
+  keys_.back().awaiting = false;
+}
+
+void PendingKeys::dropNewest() {
+  if (!keys_.empty() && keys_.back().awaiting) keys_.pop_back();
+}
+
 void PendingKeys::settle(std::int64_t at) {
   for (Pending& p : keys_) {
     if (p.awaiting && p.giveUpAt <= at) p.awaiting = false;

@@ -36,6 +36,12 @@ class PendingKeys {
   // key whose press was complete already (Enter, Ctrl+letter...) is that key's and is dropped.
   void text(std::string_view utf8);
 
+  // The newest press, if it awaits, is complete now as `press`: a terminal's Esc turned out to
+  // begin Alt+key or a key's sequence.
+  void completeNewest(KeyPress press);
+  // The newest press, if it awaits, is taken back: its sequence was not a key.
+  void dropNewest();
+
   // Every press awaiting text whose deadline is at or before `at` goes out as it stands.
   void settle(std::int64_t at);
 

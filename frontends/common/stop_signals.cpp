@@ -33,12 +33,7 @@ void handle(int signal, void (*handler)(int)) {
 
 void install() {
   stopRequested = 0;
-  for (const int s : kStops) {
-    struct sigaction before {};
-    sigaction(s, nullptr, &before);
-    if (s == SIGHUP && before.sa_handler == SIG_IGN) continue;  // nohup asked to play on
-    handle(s, onStopSignal);
-  }
+  for (const int s : kStops) handle(s, onStopSignal);
   handle(SIGPIPE, SIG_IGN);
 }
 

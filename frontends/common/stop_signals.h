@@ -1,7 +1,7 @@
 #pragma once
 
 // The signals that ask a desktop program to stop (SIGINT from Ctrl+C in the terminal that
-// started it, SIGTERM from a process manager, SIGHUP when that terminal is closed), turned into a
+// started it, SIGTERM from a process manager, SIGHUP from a terminal that closed), turned into a
 // request that a front-end answers at its next wait or poll by ending the program normally.
 // POSIX only.
 
@@ -10,12 +10,12 @@
 namespace skyvolta::stopSignals {
 
 // Catches the stop signals from now on, without restarting interrupted calls: a sleeping wait
-// wakes up at once. SIGHUP stays ignored when the program was started with it ignored (by nohup).
-// SIGPIPE is ignored: a write to a closed pipe or socket fails instead of ending the program.
-// Clears any earlier request.
+// wakes up at once. SIGPIPE is ignored: a write to a closed pipe or socket fails instead of
+// ending the program. Clears any earlier request.
 void install();
-// The program's end has begun: from now until the process exits the stop signals are ignored,
-// so that one arriving while the program ends cannot kill it by their default action.
+// The program's end has begun (a front-end gives its display back): from now on, unless a
+// front-end installs them again, the stop signals are ignored, so that one arriving while the
+// program ends cannot kill it by their default action.
 void endBegins();
 // Whether a stop signal came since install().
 bool requested();

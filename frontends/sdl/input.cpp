@@ -2,11 +2,11 @@
 #include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 #include "frontends/common/pc_keys.h"
 #include "frontends/common/stop_signals.h"
+#include "frontends/common/system_clock.h"
 #include "frontends/sdl/sdl_platform.h"
 #include "frontends/sdl/x11_errors.h"
 
@@ -120,19 +120,11 @@ bool SdlPlatform::nextKeyPress(KeyPress& press) {
 }
 
 std::int64_t SdlPlatform::now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return monotonicNanoseconds();
 }
 
 std::int64_t SdlPlatform::timeOfDay() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  const std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
-  // A leap second (tm_sec 60) stays in the day's last second.
-  return std::min(seconds * kNanosecondsPerSecond + ts.tv_nsec, kNanosecondsPerDay - 1);
+  return localTimeOfDay();
 }
 
 void SdlPlatform::waitUntil(std::int64_t deadline, Wake wake) {

@@ -1,4 +1,5 @@
-// The program: the game in a desktop window.
+// The program: the game in a desktop window where one opens, else in the terminal it was started
+// from.
 
 #include <cstdio>
 #include <memory>
@@ -7,11 +8,15 @@
 #include <vector>
 
 #include "frontends/common/command_line.h"
-#include "frontends/common/icon.h"
 #include "frontends/common/key_source.h"
-#include "frontends/sdl/sdl_platform.h"
+#include "frontends/terminal/terminal_platform.h"
 #include "game/game.h"
+#include "services/font.h"
+#if SKYVOLTA_WINDOW
+#include "frontends/common/icon.h"
+#include "frontends/sdl/sdl_platform.h"
 #include "game/sprites.h"
+#endif
 
 int main(int argc, char** argv) {
   using namespace skyvolta;
@@ -34,21 +39,38 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skyvolta: %s\n", error.c_str());
     return 2;
   }
+  const auto play = [&](Platform& display) {
+    const int status = runProgram(keys.over(display), runGame);
+    if (const std::string failure = keys.finish(); !failure.empty()) {
+      std::fprintf(stderr, "skyvolta: %s\n", failure.c_str());
+      return 1;
+    }
+    return status;
+  };
 
-  constexpr int kIconSize = 64;
-  const auto jet = pictureColours(kJetTable);
-  const WindowIcon icon{kIconSize,
-                        iconPixels(jet.data(), kPictureColumns, kPictureRows, kIconSize)};
+  using FrontEnd = CommandLine::FrontEnd;
+  std::string windowError = "this skyvolta was built without SDL2";
+#if SKYVOLTA_WINDOW
+  if (line.frontEnd != FrontEnd::kTerminal) {
+    constexpr int kIconSize = 64;
+    const auto jet = pictureColours(kJetTable);
+    const WindowIcon icon{kIconSize,
+                          iconPixels(jet.data(), kPictureColumns, kPictureRows, kIconSize)};
+    std::unique_ptr<SdlPlatform> window = SdlPlatform::open(icon, line.fullscreen, windowError);
+    if (window) return play(*window);
+  }
+#endif
+  if (line.frontEnd == FrontEnd::kWindow ||
+      (line.frontEnd == FrontEnd::kBest && !TerminalPlatform::available())) {
+    std::fprintf(stderr, "skyvolta: cannot open a window: %s\n", windowError.c_str());
+    return 1;
+  }
   std::string error;
-  std::unique_ptr<SdlPlatform> window = SdlPlatform::open(icon, line.fullscreen, error);
-  if (!window) {
-    std::fprintf(stderr, "skyvolta: cannot open a window: %s\n", error.c_str());
+  std::unique_ptr<TerminalPlatform> terminal =
+      TerminalPlatform::open(line.picture, &kFont8x8, error);
+  if (!terminal) {
+    std::fprintf(stderr, "skyvolta: cannot play in the terminal: %s\n", error.c_str());
     return 1;
   }
-  const int status = runProgram(keys.over(*window), runGame);
-  if (const std::string failure = keys.finish(); !failure.empty()) {
-    std::fprintf(stderr, "skyvolta: %s\n", failure.c_str());
-    return 1;
-  }
-  return status;
+  return play(*terminal);
 }
