@@ -52,8 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   for (int line = 1;; ++line) {
     const std::size_t end = rest.find('\n');
+    const std::string_view lineText = rest.substr(0, end);
+    if (lineText.size() > kMaxScriptLineBytes) {
+      check(script.error.starts_with(std::to_string(line) + ": a line longer than"),
+            "a line too long did not fail there");
+      break;
+    }
+    // With the space added below, a line of the greatest length would be refused on its own.
+    if (lineText.size() == kMaxScriptLineBytes) break;
     // A space in front keeps a later line's byte-order mark a part of it, as in the whole.
-    const KeyScript alone = parseKeyScript(" " + std::string(rest.substr(0, end)));
+    const KeyScript alone = parseKeyScript(" " + std::string(lineText));
     const bool bad = !alone.error.empty();
     if (!bad && alone.clock && (clockSeen || !keys.empty())) {
       check(script.error.starts_with(std::to_string(line) + ": "),

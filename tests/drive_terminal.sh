@@ -5,7 +5,8 @@
 # game wrote, anything that went wrong, and a terminal not given back as it was, on stderr.
 # Usage: drive_terminal.sh SKYVOLTA CELLS_CHECK KEYS OUTSIDE
 #   KEYS     a key script file
-#   OUTSIDE  none, close (the terminal closes), or a signal name: INT, TERM, HUP ...
+#   OUTSIDE  none, close (the terminal closes), a signal name (INT, TERM, HUP ...), or a signal
+#            name and "-storm": that signal as fast as it can be sent until the game has ended
 # Exits 77 when there is no tmux to run in; 1 when the run could not be made.
 set -u
 skyvolta=$1
@@ -55,6 +56,11 @@ fi
 case $outside in
   none) ;;
   close) tm kill-pane ;;  # the pane's terminal closes under the game
+  *-storm)
+    kill -s "${outside%-storm}" "$game" || fail "could not send SIG${outside%-storm}"
+    until_second=$((SECONDS + 10))
+    while kill -s "${outside%-storm}" "$game" 2>/dev/null && [ $SECONDS -lt $until_second ]; do :; done
+    ;;
   *) kill -s "$outside" "$game" || fail "could not send SIG$outside" ;;
 esac
 wait_end

@@ -6,7 +6,9 @@
 # signal N ended it) on stdout; anything the game wrote, or anything that went wrong, on stderr.
 # Usage: drive_window.sh SKYVOLTA WINDOW_CHECK KEYS OUTSIDE
 #   KEYS     a key script file
-#   OUTSIDE  none, close (the window manager's close button), or a signal name: INT, TERM ...
+#   OUTSIDE  none, close (the window manager's close button), destroy (another program destroys
+#            the window), a signal name (INT, TERM ...), or a signal name and "-storm": that
+#            signal as fast as it can be sent until the game has ended
 # Exits 77 when there is no Xvfb to run on; 1 when the run could not be made.
 set -u
 skyvolta=$1
@@ -46,10 +48,10 @@ xkey() {
 start_xvfb
 if grep -qE '^[[:space:]]*[1-9][0-9]*[[:space:]]' "$keys"; then
   start_game run --watch "$keys"
-  shows_title || fail "the window does not show the title"
+  shows_title || fail "the window does not show the title: $(tail -n1 "$work/check.err")"
 else
   start_game run
-  shows_title || fail "the window does not show the title"
+  shows_title || fail "the window does not show the title: $(tail -n1 "$work/check.err")"
   while read -r poll key rest; do
     case $poll in '' | '#'* | [Cc][Ll][Oo][Cc][Kk]) continue ;; esac
     if [ "$key" = enter ]; then
@@ -63,6 +65,12 @@ fi
 case $outside in
   none) ;;
   close) "$check" close "$window" || fail "could not send the close request" ;;
+  destroy) xdotool windowclose "$window" 2>/dev/null || fail "could not destroy the window" ;;
+  *-storm)
+    kill -s "${outside%-storm}" "$game_pid" || fail "could not send SIG${outside%-storm}"
+    until_second=$((SECONDS + 10))
+    while kill -s "${outside%-storm}" "$game_pid" 2>/dev/null && [ $SECONDS -lt $until_second ]; do :; done
+    ;;
   *) kill -s "$outside" "$game_pid" || fail "could not send SIG$outside" ;;
 esac
 wait_game

@@ -38,7 +38,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_xvfb
+# xterm and kitty, unlike the game, do not try again when the display hangs up on them.
+start_xvfb -noreset
 # kitty draws with OpenGL, which a virtual display has only in software.
 export LIBGL_ALWAYS_SOFTWARE=1
 

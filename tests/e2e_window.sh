@@ -3,8 +3,9 @@
 # redraws it at once in its 4:3 shape after a resize, on the processor's scaling path and on the
 # renderer's, Enter leaves it and "q" ends the program with status 0 and the window gone; a game
 # recorded in the window replays headless to what the window showed, and watched in the window it
-# plays again; with no display at all it says why and fails. (Every other way out is a row of the
-# ways-out table.)
+# plays again; SIGPIPE does not end it. Each game starts as soon as the one before ended, while
+# the display starts over. With no display, or one that never lets it in, it says on one line
+# what was tried and why it failed. (Every way out is a row of the ways-out table.)
 # Usage: e2e_window.sh SKYVOLTA WINDOW_CHECK SKYVOLTA_REPLAY
 # Exits 77 (skipped) only when there is no Xvfb to run it on.
 set -u
@@ -129,12 +130,43 @@ press Escape
 expect_end esc 0
 echo "ok: Esc ended the watch with status 0"
 
-# 6. No display: one line saying why, status 1.
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$skyvolta" >"$work/none.out" 2>"$work/none.err"
-status=$?
-[ "$status" -eq 1 ] || fail "no display: exit status $status, wanted 1"
-[ "$(wc -l <"$work/none.err")" -eq 1 ] && grep -q '^skyvolta: cannot open a window: .' "$work/none.err" ||
-  fail "no display: unexpected message: $(cat "$work/none.err")"
-[ -s "$work/none.out" ] && fail "no display: wrote to standard output"
-echo "ok: with no display: $(cat "$work/none.err")"
+# 6. SIGPIPE (a write to a closed pipe or socket) is no reason to stop playing.
+start_game pipe
+shows_title || fail "pipe: no title"
+kill -s PIPE "$game_pid"
+sleep 0.3
+kill -0 "$game_pid" 2>/dev/null || fail "pipe: SIGPIPE ended the program"
+leave_title || fail "pipe: Enter did not leave the title after SIGPIPE"
+press q
+expect_end pipe 0
+echo "ok: SIGPIPE was ignored"
+
+# 7. No window to be had: status 1 and one line that says what was tried and why it failed.
+# $1 names the run, $2 is what the line must say; the rest is the environment to run in.
+expect_no_window() {
+  local name=$1 says=$2
+  shift 2
+  env "$@" "$skyvolta" >"$work/$name.out" 2>"$work/$name.err"
+  local status=$?
+  [ "$status" -eq 1 ] || fail "$name: exit status $status, wanted 1"
+  [ "$(wc -l <"$work/$name.err")" -eq 1 ] &&
+    grep -q "^skyvolta: cannot open a window: .*$says" "$work/$name.err" ||
+    fail "$name: unexpected message: $(cat "$work/$name.err")"
+  [ -s "$work/$name.out" ] && fail "$name: wrote to standard output"
+  echo "ok: $name: $(cat "$work/$name.err")"
+}
+expect_no_window "no display" "no display (DISPLAY is not set)" \
+  -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+# A display number far above those servers take for themselves.
+expect_no_window "nothing at the display" "X11: no display at :64999" \
+  -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999
+# An unusable Wayland setting, whose library would complain on a line of its own.
+expect_no_window "Wayland without its folder" "Wayland: XDG_RUNTIME_DIR is not set" \
+  -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-0 SDL_VIDEODRIVER=wayland
+"$check" hang-up >"$work/hang-up.display" 2>"$work/hang-up.err" &
+hang_up_pid=$!
+for _ in $(seq 50); do [ -s "$work/hang-up.display" ] && break; sleep 0.1; done
+expect_no_window "a display that hangs up" "did not let the game in (tried 7 times in" \
+  -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$(cat "$work/hang-up.display")"
+kill "$hang_up_pid"
 echo "e2e window: all passed"

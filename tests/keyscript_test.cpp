@@ -64,9 +64,12 @@ TEST(KeyScript, KeyNames) {
 
 TEST(KeyScript, ErrorsNameTheLine) {
   struct Case {
-    const char* text;
-    const char* error;
+    std::string text;
+    std::string error;
   };
+  const std::string longest = "2 q #" + std::string(kMaxScriptLineBytes - 5, '-');
+  const std::string tooLong =
+      ": a line longer than 4096 bytes; a key script has one short 'POLL KEY' a line";
   const Case cases[] = {
       {"1 enter\n2\n", "2: expected 'POLL KEY', got '2'"},
       {"x enter", "1: POLL must be a whole number from 0 to 1000000000, got 'x'"},
@@ -77,9 +80,13 @@ TEST(KeyScript, ErrorsNameTheLine) {
       {"3 a b", "1: unknown key 'a b'"},
       {"4 \x01", "1: unknown key '?'"},
       {"4 \xE9", "1: unknown key '?'"},
+      {"1 q\n" + longest + "\nx", "3: expected 'POLL KEY', got 'x'"},
+      {"1 q\n" + longest + "-\n2 q\n", "2" + tooLong},
+      {"1 q\n" + longest + "-", "2" + tooLong},
+      {std::string(100'000, '\0'), "1" + tooLong},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parseKeyScript(c.text).error, c.error) << c.text;
+    EXPECT_EQ(parseKeyScript(c.text).error, c.error) << c.text.substr(0, 60);
   }
 }
 

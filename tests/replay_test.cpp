@@ -88,6 +88,60 @@ TEST(Replay, PicturesOfEveryPageCopy) {
   EXPECT_EQ(at(0, 0), 0x000000);
 }
 
+TEST(Replay, TheClockSeedsTheEnemiesWithTheHundredthsAsWritten) {
+  // Heights worked out by hand from the rules: the time of day in single precision, its double's
+  // bits 32 to 63 folded into the generator, three draws, then pulled into 10 to 165. Each clock
+  // here times 100 is not exact in binary; the hundredth below it seeds other heights.
+  struct Case {
+    std::string clock;   // for --clock, or "" for none
+    std::string script;  // a CLOCK line may seed the game too
+    const char* enemyY;
+  };
+  const Case cases[] = {
+      {"38778.38", "", "[165, 47, 97]"},  // 38778.37 gives [118, 40, 124]
+      {"0.29", "", "[83, 52, 165]"},
+      {"1.15", "", "[10, 125, 23]"},
+      {"9.95", "", "[32, 49, 86]"},
+      {"64.21", "", "[73, 18, 94]"},
+      {"123.456", "", "[140, 38, 135]"},  // hundredths as a clock shows them: not 123.46's
+      {"86399.99", "", "[81, 96, 127]"},
+      {"", "CLOCK 38778.38\n", "[165, 47, 97]"},
+      {"1.15", "CLOCK 38778.38\n", "[10, 125, 23]"},  // --clock wins
+  };
+  ScratchFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clock + " " + c.script);
+    std::vector<std::string> args = {"--trace", "--keys",
+                                     dir.write("keys.txt", c.script + "1 q\n")};
+    if (!c.clock.empty()) args.insert(args.end(), {"--clock", c.clock});
+    const Result r = replay(args);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_NE(r.lines[0].find(std::string("\"enemyY\": ") + c.enemyY), std::string::npos)
+        << r.lines[0];
+  }
+}
+
+TEST(Replay, ScriptsAsEditorsSaveThemPlay) {
+  const std::string longest = "2 q #" + std::string(4096 - 5, '-');
+  const struct {
+    const char* name;
+    std::string script;
+  } cases[] = {
+      {"a byte-order mark, CR LF and no last line break", "\xEF\xBB\xBF# keys\r\n1 8\r\n2 q"},
+      {"the longest line", "1 8\n" + longest + "\n"},
+  };
+  ScratchFolder dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = replay({"--trace", "--keys", dir.write("keys.txt", c.script)});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_NE(r.lines[0].find("\"lastKey\": \"8\""), std::string::npos) << r.lines[0];
+    EXPECT_EQ(r.lines[2], "{\"end\": \"quit\", \"exitStatus\": 0}");
+  }
+}
+
 }  // namespace
 
 TEST(Replay, AWholeGamePlaysToTheWinScreen) {

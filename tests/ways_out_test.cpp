@@ -1,7 +1,8 @@
 // Every way out of the game, on every front-end: "q" and Alt+F10 at the title and in play, the
 // loss and win screens run out or cut short by a key, and the events from outside a front-end
-// can deliver (the close button, the stop signals). Each must end the program with status 0,
-// with the right ending where the front-end can tell, and leave nothing behind.
+// can deliver (the close button, the window destroyed by another program, the stop signals, a
+// storm of them while the program ends). Each must end the program with status 0, with the right
+// ending where the front-end can tell, and leave nothing behind.
 //
 // One table of ways out, one table of front-ends: each front-end is a row that plays the ways
 // out it can and reports what it saw.
@@ -75,6 +76,11 @@ const WayOut kWaysOut[] = {
     {"SIGTERM in play", 9, "0 enter", "TERM", "", -1, -1},
     {"SIGHUP at the title", 9, "", "HUP", "", -1, -1},
     {"SIGHUP in play", 9, "0 enter", "HUP", "", -1, -1},
+    {"the window destroyed from outside at the title", 9, "", "destroy", "", -1, -1},
+    {"the window destroyed from outside in play", 9, "0 enter", "destroy", "", -1, -1},
+    // The first ends the program; the others come while it ends, and must not kill it.
+    {"a storm of SIGINT at the title", 9, "", "INT-storm", "", -1, -1},
+    {"a storm of SIGTERM in play", 9, "0 enter", "TERM-storm", "", -1, -1},
 };
 
 KeyScript scriptOf(const WayOut& way) {
@@ -243,7 +249,12 @@ Outcome playBrowser(const WayOut& way) {
 
 #ifdef SKYVOLTA_DRIVE_TERMINAL
 // The terminal in a tmux pane: keys into the title's wait, the stop signals, and the terminal
-// closing under it ("close"); each must also leave the terminal as it was.
+// closing under it ("close"); each must also leave the terminal as it was. It has no window to
+// destroy.
+bool terminalCan(const WayOut& way) {
+  return liveCan(way) && std::string(way.outside) != "destroy";
+}
+
 Outcome playTerminal(const WayOut& way) {
   return playLive(SKYVOLTA_DRIVE_TERMINAL, SKYVOLTA_CELLS_CHECK, way);
 }
@@ -258,7 +269,7 @@ const FrontEnd kFrontEnds[] = {
     {"browser", browserCan, playBrowser},
 #endif
 #ifdef SKYVOLTA_DRIVE_TERMINAL
-    {"terminal", liveCan, playTerminal},
+    {"terminal", terminalCan, playTerminal},
 #endif
 };
 

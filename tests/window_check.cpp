@@ -10,11 +10,18 @@
 //   window_check terminal WINDOW
 //                               exit 0 when a terminal's window shows the title page pixel for
 //                               pixel, sharp and in 4:3, at whatever scale and place; else 1
+//   window_check hang-up        serves a display of this machine that hangs up on every client,
+//                               as an X server starting over does; prints it (":N") and serves
+//                               until killed
 // WINDOW is an X window id, in decimal or 0x hex.
 
 #include <png.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -327,14 +334,38 @@ int askToClose(Display* display, Window window) {
 
 }  // namespace
 
+// Listens where an X client looks first for display N (the abstract socket), on the first
+// number free, and hangs up on whoever comes.
+int serveHangUps() {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 2;
+  for (int number = 90; number < 300; ++number) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                                     "/tmp/.X11-unix/X%d", number);
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) continue;
+    if (listen(fd, 16) != 0) return 2;
+    std::printf(":%d\n", number);
+    std::fflush(stdout);
+    for (;;) {
+      const int client = accept(fd, nullptr, nullptr);
+      if (client >= 0) close(client);
+    }
+  }
+  return 2;
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "hang-up" && argc == 2) return serveHangUps();
   if (command == "shows" && argc >= 3) return shows(argv[2], argv + 3, argc - 3);
   const int wanted = command == "snap" ? 4 : 3;
   if (argc != wanted) {
     std::fprintf(stderr,
                  "usage: window_check title|close|terminal WINDOW | snap WINDOW FILE.png | shows "
-                 "SNAP.png PAGE.png...\n");
+                 "SNAP.png PAGE.png... | hang-up\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);

@@ -1,13 +1,17 @@
 // Plays one game headless with a simple pilot and prints its keys as a key script, so that whole
 // games (a win, a loss) can be replayed and pictured. Usage: skyvolta-autopilot [CLOCK] [win|loss]
+// The pilot aims at a win unless told "loss"; the script's header says what the game really was.
 
 #include <algorithm>
-#include <cmath>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "frontends/common/key_script.h"
 #include "frontends/headless/headless_platform.h"
 #include "game/game.h"
 
@@ -60,9 +64,30 @@ const char* choose(bool toWin) {
 
 int main(int argc, char** argv) {
   using namespace skyvolta;
-  const double clock = argc > 1 ? std::atof(argv[1]) : 45296.25;
-  const bool toWin = argc <= 2 || std::string(argv[2]) != "loss";
-  HeadlessPlatform platform(clock);
+  constexpr const char* kUsage = "usage: skyvolta-autopilot [CLOCK] [win|loss]";
+  const auto refuse = [&](std::string message) {
+    for (char& c : message) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    std::fprintf(stderr, "skyvolta-autopilot: %s (%s)\n", message.c_str(), kUsage);
+    return 2;
+  };
+  if (argc > 3) return refuse(std::string("unexpected argument '") + argv[3] + "'");
+  std::int64_t clock = 4'529'625;  // hundredths since midnight: 12:34:56.25
+  if (argc > 1) {
+    const std::optional<std::int64_t> given = parseClock(argv[1]);
+    if (!given) {
+      return refuse(std::string("bad CLOCK '") + argv[1] +
+                    "': give seconds since midnight, from 0 to below 86400");
+    }
+    clock = *given;
+  }
+  const std::string aim = argc > 2 ? argv[2] : "win";
+  if (aim != "win" && aim != "loss") return refuse("bad aim '" + aim + "': give win or loss");
+  const bool toWin = aim == "win";
+
+  HeadlessPlatform platform;
+  platform.setTimeOfDay(clock * (kNanosecondsPerSecond / 100));
   std::vector<std::pair<int, const char*>> keys;
   keys.emplace_back(0, "enter");
   platform.pressDuringKeyWait(KeyPress::text('\r'));
@@ -78,10 +103,17 @@ int main(int argc, char** argv) {
       playFrame();
     }
   });
-  std::printf("# %s for --clock %.2f, made by skyvolta-autopilot\n", toWin ? "a win" : "a loss",
-              clock);
+  // The script names the clock as the game read it, so that it replays to the same game.
+  const std::string ending = endingName(gameEnding);
+  std::printf("# a %s for --clock %s, made by skyvolta-autopilot\n%s\n", ending.c_str(),
+              clockText(clock).c_str(), clockLine(clock).c_str());
   for (const auto& [poll, key] : keys) std::printf("%d %s\n", poll, key);
-  std::fprintf(stderr, "ended: %s after %d frames, score %g\n", endingName(gameEnding), frameNumber,
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "skyvolta-autopilot: cannot write the key script: %s\n",
+                 std::strerror(errno));
+    return 1;
+  }
+  std::fprintf(stderr, "ended: %s after %d frames, score %g\n", ending.c_str(), frameNumber,
                static_cast<double>(game.scoreUnits * kPointsPerUnit));
   return 0;
 }

@@ -61,11 +61,13 @@ bool FileInPlace::write(std::string_view bytes) {
   return true;
 }
 
-std::string FileInPlace::commit() {
+std::string FileInPlace::commit(Durable durable) {
   if (fd_ < 0) return "the file was not opened";
   std::string failure = failure_;
   // On disk before the rename, so that a crash of the machine cannot leave an empty file in place.
-  if (failure.empty() && ::fsync(fd_) != 0 && errno != EINVAL) failure = std::strerror(errno);
+  if (failure.empty() && durable == Durable::kYes && ::fsync(fd_) != 0 && errno != EINVAL) {
+    failure = std::strerror(errno);
+  }
   if (::close(fd_) != 0 && failure.empty()) failure = std::strerror(errno);
   fd_ = -1;
   if (failure.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) {

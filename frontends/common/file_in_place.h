@@ -24,8 +24,11 @@ class FileInPlace {
   // Hands all of `bytes` to the system before it returns; false once anything failed.
   bool write(std::string_view bytes);
   // Puts the file in place. Empty when done, else the reason of the first failure, the writes'
-  // included; then the temporary file is removed and a file already at `path` is kept.
-  std::string commit();
+  // included; then the temporary file is removed and a file already at `path` is kept. A file
+  // that can be made again (a picture) may skip `durable`, waiting for the disk before the rename
+  // so that a crash of the machine cannot leave an empty file in place.
+  enum class Durable : bool { kNo, kYes };
+  std::string commit(Durable durable = Durable::kYes);
   // Removes the temporary file; a file already at `path` is kept.
   void abandon();
 

@@ -187,6 +187,8 @@ class LineReader {
     while (!text.empty()) {
       const std::size_t end = text.find('\n');
       if (end == std::string_view::npos) {
+        // Refused as soon as it is too long, so that a file without line breaks is not held.
+        if (partial_.size() + text.size() > kMaxScriptLineBytes) return tooLong();
         partial_.append(text);
         return true;
       }
@@ -199,7 +201,15 @@ class LineReader {
   bool finish() { return partial_.empty() || finishLine({}); }
 
  private:
+  bool tooLong() {
+    script_.error = std::to_string(lineNumber_ + 1) + ": a line longer than " +
+                    std::to_string(kMaxScriptLineBytes) +
+                    " bytes; a key script has one short 'POLL KEY' a line";
+    return false;
+  }
+
   bool finishLine(std::string_view rest) {
+    if (partial_.size() + rest.size() > kMaxScriptLineBytes) return tooLong();
     ++lineNumber_;
     std::string_view line = rest;
     if (!partial_.empty()) {

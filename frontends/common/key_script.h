@@ -5,6 +5,7 @@
 // One line "CLOCK SECONDS" may come before the first key: the time of day that seeded the game.
 // Blank lines and text after '#' are ignored; a UTF-8 byte-order mark at the start is skipped.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -34,6 +35,8 @@ struct KeyScript {
 inline constexpr long kMaxScriptPoll = 1'000'000'000;
 // A script longer than this is refused: a whole game's keys take well under a megabyte.
 inline constexpr std::int64_t kMaxScriptBytes = 64 << 20;
+// A longer line is refused, comment and line break included.
+inline constexpr std::size_t kMaxScriptLineBytes = 4096;
 
 // The key press of a key name: "enter", "alt+f10", "ext:NN", a single printable character ...
 // Names are case-insensitive, single characters are taken as typed.
@@ -42,10 +45,10 @@ std::optional<KeyPress> keyNamed(std::string_view name);
 // key text no keyboard gives (two characters that are not 0 and a scan code).
 std::optional<std::string> keyScriptName(const KeyPress& press);
 
-// Reads a whole script held in memory; stops at the first bad line.
+// Reads a whole script held in memory; stops at the first bad line (or one too long).
 KeyScript parseKeyScript(std::string_view text);
-// Reads a script file line by line; stops at the first bad line, at a read error, and past
-// kMaxScriptBytes.
+// Reads a script file line by line; stops at the first bad line, at a line longer than
+// kMaxScriptLineBytes, at a read error, and past kMaxScriptBytes.
 KeyScript loadKeyScript(const std::string& path);
 
 // A time of day given as seconds since midnight, "SECONDS" or "SECONDS.FRACTION", 0 to below

@@ -2,25 +2,40 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string_view>
 #include <vector>
 
-namespace skyvolta {
+#include "frontends/common/file_in_place.h"
 
-std::string writePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
-                     bool withAlpha) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return std::strerror(errno);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+namespace skyvolta {
+namespace {
+
+// libpng reports a failure by calling this, which must not return; its own would also print the
+// failure on stderr, where the tool says it in its own words.
+[[noreturn]] void onPngError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}
+
+void writeToFile(png_structp png, png_bytep data, png_size_t size) {
+  auto* file = static_cast<FileInPlace*>(png_get_io_ptr(png));
+  if (!file->write(std::string_view(reinterpret_cast<const char*>(data), size))) {
+    png_error(png, "write");
+  }
+}
+void flushNothing(png_structp) {}
+
+// Encodes the picture into `file`; false when it could not be.
+bool encode(FileInPlace& file, const std::uint32_t* pixels, int width, int height, bool withAlpha) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   const int channels = withAlpha ? 4 : 3;
   std::vector<png_byte> row(static_cast<std::size_t>(width) * channels);
   volatile bool ok = png && info;
   if (ok && setjmp(png_jmpbuf(png))) ok = false;
   if (ok) {
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, writeToFile, flushNothing);
     png_set_compression_level(png, 3);  // pictures of flat colours: fast is as small
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -40,12 +55,23 @@ std::string writePng(const std::string& path, const std::uint32_t* pixels, int w
     png_write_end(png, nullptr);
   }
   png_destroy_write_struct(&png, &info);
-  const bool written = ok;
-  errno = 0;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return {};
-  if (errno != 0) return std::strerror(errno);
-  return "the picture could not be encoded";
+  return ok;
+}
+
+}  // namespace
+
+std::string writePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
+                     bool withAlpha) {
+  FileInPlace file;
+  if (std::string why = file.open(path); !why.empty()) return why;
+  if (!encode(file, pixels, width, height, withAlpha)) {
+    // A write that failed says why; anything else is libpng's own trouble.
+    std::string why = file.failure().empty() ? "the picture could not be encoded" : file.failure();
+    file.abandon();
+    return why;
+  }
+  // Pictures come by the thousand and can be made again: not worth a wait for the disk each.
+  return file.commit(FileInPlace::Durable::kNo);
 }
 
 }  // namespace skyvolta

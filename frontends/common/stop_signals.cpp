@@ -3,16 +3,12 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <cstddef>
-
 namespace skyvolta::stopSignals {
 namespace {
 
 constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t stopRequested = 0;
-struct sigaction previous[sizeof kStops / sizeof kStops[0]];
-bool installed = false;
 
 void onStopSignal(int) {
   stopRequested = 1;
@@ -25,26 +21,24 @@ sigset_t stopSet() {
   return set;
 }
 
+void handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a sleeping wait wakes up at once
+  sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 void install() {
-  struct sigaction action {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a sleeping wait wakes up at once
   stopRequested = 0;
-  for (std::size_t i = 0; i < sizeof kStops / sizeof kStops[0]; ++i) {
-    sigaction(kStops[i], &action, installed ? nullptr : &previous[i]);
-  }
-  installed = true;
+  for (const int s : kStops) handle(s, onStopSignal);
+  handle(SIGPIPE, SIG_IGN);
 }
 
-void remove() {
-  if (!installed) return;
-  for (std::size_t i = 0; i < sizeof kStops / sizeof kStops[0]; ++i) {
-    sigaction(kStops[i], &previous[i], nullptr);
-  }
-  installed = false;
+void endBegins() {
+  for (const int s : kStops) handle(s, SIG_IGN);
 }
 
 bool requested() {

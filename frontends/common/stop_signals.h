@@ -10,10 +10,13 @@
 namespace skyvolta::stopSignals {
 
 // Catches the stop signals from now on, without restarting interrupted calls: a sleeping wait
-// wakes up at once. Clears any earlier request.
+// wakes up at once. SIGPIPE is ignored: a write to a closed pipe or socket fails instead of
+// ending the program. Clears any earlier request.
 void install();
-// Gives the signals back the handling they had before install().
-void remove();
+// The program's end has begun (a front-end gives its display back): from now on, unless a
+// front-end installs them again, the stop signals are ignored, so that one arriving while the
+// program ends cannot kill it by their default action.
+void endBegins();
 // Whether a stop signal came since install().
 bool requested();
 

@@ -4,14 +4,18 @@
 //
 // The key script's CLOCK line sets the time of day unless --clock is given.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "frontends/common/key_script.h"
+#include "frontends/common/output_folder.h"
 #include "frontends/common/pixels.h"
 #include "frontends/common/png_file.h"
 #include "frontends/headless/gif_movie.h"
@@ -25,21 +29,77 @@ constexpr const char* kUsage =
     "usage: skyvolta-replay [--clock SECONDS] [--keys FILE] [--trace] [--png DIR] [--gif FILE]";
 
 struct Options {
-  std::optional<std::int64_t> clock;  // hundredths since midnight
+  std::string clockText;
+  std::optional<std::int64_t> clock;  // hundredths since midnight, from clockText
   std::string keysFile;
   bool trace = false;
   std::string pngDir;
   std::string gifFile;
 };
 
-// One line on stderr and status 2. Control bytes (from arguments or file names) are shown as '?'
-// so that the message stays one line whatever was passed.
-int fail(std::string message) {
-  for (char& c : message) {
+// Control bytes (from arguments or file names) shown as '?', so that a message stays one line
+// whatever was passed.
+std::string escaped(std::string text) {
+  for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
-  std::fprintf(stderr, "skyvolta-replay: %s\n", message.c_str());
+  return text;
+}
+
+// One line on stderr.
+void say(const std::string& message) {
+  std::fprintf(stderr, "skyvolta-replay: %s\n", escaped(message).c_str());
+}
+
+// One line on stderr and status 2.
+int fail(const std::string& message) {
+  say(message);
   return 2;
+}
+
+// An option of the command line, kept in `value` or, for one that takes none, `flag`. Each
+// may be given once, and a value may not be empty.
+struct Option {
+  std::string_view name;
+  std::string* value;
+  bool* flag = nullptr;
+};
+
+// Reads the arguments into `options`; "" or the one line that says what is wrong.
+std::string readArguments(int argc, char** argv, Options& options) {
+  const Option table[] = {
+      {"--clock", &options.clockText},       // SECONDS
+      {"--keys", &options.keysFile},         // FILE
+      {"--trace", nullptr, &options.trace},  // a flag
+      {"--png", &options.pngDir},            // DIR
+      {"--gif", &options.gifFile},           // FILE
+  };
+  std::vector<std::string_view> given;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto option = std::find_if(std::begin(table), std::end(table),
+                                     [&](const Option& o) { return o.name == arg; });
+    if (option == std::end(table)) return "unknown argument '" + arg + "' (" + kUsage + ")";
+    if (std::find(given.begin(), given.end(), option->name) != given.end()) {
+      return arg + " is given twice; give it once";
+    }
+    given.push_back(option->name);
+    if (option->flag != nullptr) {
+      *option->flag = true;
+      continue;
+    }
+    if (i + 1 >= argc) return arg + " needs a value (" + kUsage + ")";
+    *option->value = argv[++i];
+    if (option->value->empty()) return arg + " needs a value, not an empty one";
+  }
+  if (!options.clockText.empty()) {
+    options.clock = parseClock(options.clockText);
+    if (!options.clock) {
+      return "bad --clock '" + options.clockText +
+             "': give seconds since midnight, from 0 to below 86400";
+    }
+  }
+  return {};
 }
 
 void writeNumber(std::FILE* out, float v) {
@@ -75,8 +135,12 @@ void writeKeyText(std::FILE* out, std::string_view text) {
   std::fputc('"', out);
 }
 
+// The first failure to write the trace, as errno gave it; the trace stops there.
+int traceError = 0;
+
 void traceFrame() {
   std::FILE* out = stdout;
+  if (traceError != 0) return;
   std::fprintf(out, "{\"frame\": %d, \"lastKey\": ", frameNumber);
   writeKeyText(out, game.lastKey.view());
   const auto field = [out](const char* name, const auto& value) {
@@ -97,41 +161,29 @@ void traceFrame() {
   field("shots", game.shots);
   field("hits", game.hits);
   std::fputs("}\n", out);
+  if (std::ferror(out)) traceError = errno != 0 ? errno : EIO;
 }
 
-// Writes one shown page as a 320 x 200 RGB PNG; false on any failure.
-bool writePage(const std::string& path, const HeadlessPlatform::Page& page) {
+// Why the trace could not be written whole, or "".
+std::string traceTrouble() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (traceError == 0) traceError = errno != 0 ? errno : EIO;
+  }
+  return traceError != 0 ? std::strerror(traceError) : "";
+}
+
+// Writes one shown page as a 320 x 200 RGB PNG; "" or why it could not be written.
+std::string writePage(const std::string& path, const HeadlessPlatform::Page& page) {
   static std::uint32_t pixels[kPageSize];
   pageToRgb32(page.data(), pixels);
-  return writePng(path, pixels, kScreenWidth, kScreenHeight, false).empty();
+  return writePng(path, pixels, kScreenWidth, kScreenHeight, false);
 }
 
 int run(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool takesValue = arg == "--clock" || arg == "--keys" || arg == "--png" || arg == "--gif";
-    if (takesValue && i + 1 >= argc) {
-      return fail(std::string(arg) + " needs a value (" + kUsage + ")");
-    }
-    if (arg == "--clock") {
-      const std::optional<std::int64_t> clock = parseClock(argv[++i]);
-      if (!clock) {
-        return fail(std::string("bad --clock '") + argv[i] +
-                    "': give seconds since midnight, from 0 to below 86400");
-      }
-      options.clock = clock;
-    } else if (arg == "--keys") {
-      options.keysFile = argv[++i];
-    } else if (arg == "--png") {
-      options.pngDir = argv[++i];
-    } else if (arg == "--gif") {
-      options.gifFile = argv[++i];
-    } else if (arg == "--trace") {
-      options.trace = true;
-    } else {
-      return fail("unknown argument '" + std::string(arg) + "' (" + kUsage + ")");
-    }
+  if (const std::string problem = readArguments(argc, argv, options); !problem.empty()) {
+    return fail(problem);
   }
 
   HeadlessPlatform platform;
@@ -151,20 +203,19 @@ int run(int argc, char** argv) {
   }
   platform.setTimeOfDay(clock * (kNanosecondsPerSecond / 100));
 
+  // Pictures stop at the first that cannot be written; the game plays on, for the trace.
   bool pngFailed = false;
   if (!options.pngDir.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(options.pngDir, error);
-    if (error || !std::filesystem::is_directory(options.pngDir)) {
-      return fail(options.pngDir + ": cannot create the folder: " + error.message());
+    if (const std::string problem = prepareOutputFolder(options.pngDir); !problem.empty()) {
+      return fail(options.pngDir + ": " + problem);
     }
     platform.onPresent([&](const HeadlessPlatform::Page& page) {
       if (pngFailed) return;
       char name[16];
       std::snprintf(name, sizeof name, "%05d.png", platform.presents());
       const std::string path = options.pngDir + "/" + name;
-      if (!writePage(path, page)) {
-        std::fprintf(stderr, "skyvolta-replay: %s: cannot write the picture\n", path.c_str());
+      if (const std::string problem = writePage(path, page); !problem.empty()) {
+        say(path + ": cannot write the picture: " + problem);
         pngFailed = true;
       }
     });
@@ -183,19 +234,25 @@ int run(int argc, char** argv) {
   }
 
   if (options.trace) onFrameEnd = traceFrame;
-  const int status = runProgram(platform, runGame);
+  const int gameStatus = runProgram(platform, runGame);
+  bool written = !pngFailed;
   if (!options.gifFile.empty()) {
     if (const std::string why = gif.finish(platform.now()); !why.empty()) {
-      fail(options.gifFile + ": cannot write the GIF: " + why);
-      return 1;
+      say(options.gifFile + ": cannot write the GIF: " + why);
+      written = false;
     }
   }
+  // A picture or a movie that could not be written fails the run, as its trace says too.
+  const int status = written ? gameStatus : 1;
   if (options.trace) {
     if (frameNumber > 0) traceFrame();
     std::printf("{\"end\": \"%s\", \"exitStatus\": %d}\n", endingName(gameEnding), status);
+    if (const std::string problem = traceTrouble(); !problem.empty()) {
+      say("cannot write the trace: " + problem);
+      return 1;
+    }
   }
-  if (std::fflush(stdout) != 0) return 1;
-  return pngFailed ? 1 : status;
+  return status;
 }
 
 }  // namespace

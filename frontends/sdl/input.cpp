@@ -8,6 +8,7 @@
 #include "frontends/common/stop_signals.h"
 #include "frontends/common/system_clock.h"
 #include "frontends/sdl/sdl_platform.h"
+#include "frontends/sdl/x11_errors.h"
 
 namespace skyvolta {
 namespace {
@@ -154,7 +155,8 @@ void SdlPlatform::pump() {
   while (SDL_PollEvent(&event) != 0) handle(event);
   gamepads_.repeat(now(), keys_);
   keys_.settle(now());
-  if (stopSignals::requested()) endNow();
+  // A window another program destroyed ends the game as its close button does.
+  if (stopSignals::requested() || x11WindowTakenAway()) endNow();
 }
 
 void SdlPlatform::handle(const SDL_Event& event) {

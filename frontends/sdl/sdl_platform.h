@@ -2,9 +2,9 @@
 
 // The window front-end, over SDL2. The page is shown in its 4:3 shape, crisp, with black bars;
 // the keyboard and game controllers give the PC's key text; the clocks are the system's. Closing
-// the window, SIGINT and SIGTERM end the program with status 0 (ProgramEnd is thrown from the next
-// wait or poll). video.cpp opens the window and draws the page; input.cpp handles its events, keys
-// and clocks.
+// the window, SIGINT, SIGTERM and SIGHUP end the program with status 0 (ProgramEnd is thrown from
+// the next wait or poll); once the display is being given back, further stop signals are ignored.
+// video.cpp opens the window and draws the page; input.cpp handles its events, keys and clocks.
 
 #include <array>
 #include <cstdint>
@@ -58,6 +58,8 @@ class SdlPlatform final : public Platform {
 
   SdlPlatform() = default;
   bool create(const WindowIcon& icon, std::string& error);
+  // Starts SDL's video on the first of `drivers` that works, or says why none did.
+  bool initVideo(const std::vector<std::string>& drivers, std::string& error);
   // input.cpp
   void pump();
   void handle(const SDL_Event& event);

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontends/common/picture_shape.h"
 #include "frontends/common/pixels.h"
 #include "frontends/common/stop_signals.h"
+#include "frontends/sdl/display_check.h"
 #include "frontends/sdl/sdl_platform.h"
 #include "frontends/sdl/x11_errors.h"
 
@@ -66,34 +69,25 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
   // directly; by default SDL would send them through an OpenGL renderer, which costs a core
   // where OpenGL is emulated.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // Only drivers that show a picture: left to itself SDL falls back on an invisible one and the
-  // game would play to nobody. Wayland is tried only where there may be one, as its library
-  // complains on the terminal otherwise. SDL_VIDEODRIVER in the environment still wins.
-  const bool x11 = std::getenv("DISPLAY") != nullptr;
-  const bool wayland =
-      std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+  const std::vector<std::string> drivers = videoDriversToTry();
+  std::string list;
+  for (const std::string& driver : drivers) list += (list.empty() ? "" : ",") + driver;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, list.c_str());
   stopSignals::install();
-  int init = 0;
+  if (!initVideo(drivers, error)) return false;
   {
     const stopSignals::BlockedHere onlyThisThread;
-    init = SDL_Init(SDL_INIT_VIDEO);
-    if (init == 0) gamepads_.start();  // without them the keyboard plays on alone
-  }
-  if (init != 0) {
-    const bool named = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    error = x11 || std::getenv("WAYLAND_DISPLAY") != nullptr || named
-                ? SDL_GetError()
-                : "no display (DISPLAY is not set)";
-    return false;
+    gamepads_.start();  // without them the keyboard plays on alone
   }
 
   SDL_Rect usable{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   const Size size = defaultWindowSize({usable.w, usable.h});
+  // Hidden until it is ready: an OpenGL renderer makes the window anew, and the player (or a
+  // program looking for it) would see a window come, go and come back.
   window_ = SDL_CreateWindow("Skyvolta", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                  (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (window_ == nullptr) {
     error = SDL_GetError();
@@ -136,6 +130,9 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
     error = SDL_GetError();
     return false;
   }
+  // Only now: a renderer may have made the window anew.
+  watchForX11WindowTakenAway(window_);
+  SDL_ShowWindow(window_);
   SDL_StartTextInput();
   pageToRgb32(lastPage_.data(), shown_.data());
   if (pageTexture_ != nullptr) {
@@ -143,6 +140,32 @@ bool SdlPlatform::create(const WindowIcon& icon, std::string& error) {
   }
   draw();
   return true;
+}
+
+bool SdlPlatform::initVideo(const std::vector<std::string>& drivers, std::string& error) {
+  // An X server that is starting over (as one does when its last client leaves) hangs up on
+  // the clients that reach it meanwhile: where one listens, it is tried again for a while.
+  constexpr int kTries = 7;
+  constexpr int kFirstPauseMs = 25;
+  const bool x11 = std::find(drivers.begin(), drivers.end(), "x11") != drivers.end();
+  const std::int64_t start = now();
+  StderrKept said;  // what the libraries print as they fail is told in our one line
+  int tries = 0;
+  for (int pauseMs = kFirstPauseMs;; pauseMs *= 2) {
+    ++tries;
+    {
+      const stopSignals::BlockedHere onlyThisThread;
+      if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);  // not SDL_Quit(), which would forget the hints
+    if (tries == kTries || !x11 || xDisplay() != XDisplay::kListening || stopSignals::requested()) {
+      break;
+    }
+    SDL_Delay(static_cast<Uint32>(pauseMs));
+  }
+  const double seconds = static_cast<double>(now() - start) / 1e9;
+  error = whyNoWindow(drivers, said.release(), tries, seconds);
+  return false;
 }
 
 bool SdlPlatform::openRenderer(std::string& error) {
@@ -182,6 +205,7 @@ void SdlPlatform::destroyTextures() {
 }
 
 void SdlPlatform::restoreDisplay() {
+  stopSignals::endBegins();
   if (window_ != nullptr || renderer_ != nullptr || SDL_WasInit(SDL_INIT_VIDEO) != 0) {
     destroyTextures();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -191,7 +215,6 @@ void SdlPlatform::restoreDisplay() {
     gamepads_.stop();
     SDL_Quit();
   }
-  stopSignals::remove();
 }
 
 void SdlPlatform::present(const std::uint8_t* page) {

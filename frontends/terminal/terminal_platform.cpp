@@ -218,9 +218,9 @@ void TerminalPlatform::writeNow(std::string_view bytes) {
 }
 
 void TerminalPlatform::restoreDisplay() {
+  stopSignals::endBegins();
   giveTerminalBack();
   terminalSignals::remove();
-  stopSignals::remove();
   if (ownOut_ && out_ >= 0) close(out_);
   if (!ownOut_ && outFlags_ >= 0) fcntl(STDOUT_FILENO, F_SETFL, outFlags_);
   ownOut_ = false;

@@ -2,9 +2,11 @@
 # and waiting for the game's window and its end. Needs $work (a scratch folder) and fail().
 
 # Starts Xvfb on a display it picks itself (parallel runs cannot collide) and exports DISPLAY.
+# Arguments are Xvfb's own (-noreset: it does not start over when its last client leaves, which
+# hangs up on the clients that come meanwhile).
 xvfb_pid=""
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.err" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$work/display" >"$work/xvfb.err" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -30,11 +32,14 @@ window=""
 start_game() {
   local name=$1
   shift
-  "$skyvolta" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  # With the signals' default handling, as from a terminal: a script's background job would
+  # start with SIGINT ignored.
+  env --default-signal "$skyvolta" "$@" >"$work/$name.out" 2>"$work/$name.err" &
   game_pid=$!
   window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^Skyvolta$' 2>/dev/null | head -n1)
+    # Shown ones only: the game may make its window anew before it shows it.
+    window=$(xdotool search --onlyvisible --name '^Skyvolta$' 2>/dev/null | head -n1)
     [ -n "$window" ] && return 0
     kill -0 "$game_pid" 2>/dev/null || fail "$name: skyvolta ended before its window appeared"
     sleep 0.1
