@@ -38,8 +38,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# xterm and kitty, unlike the game, do not try again when the display hangs up on them.
-start_xvfb -noreset
+start_xvfb
 # kitty draws with OpenGL, which a virtual display has only in software.
 export LIBGL_ALWAYS_SOFTWARE=1
 
@@ -64,7 +63,8 @@ EOF
   term_pid=$!
   window=""
   for _ in $(seq 150); do
-    window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
+    # Shown ones only: a terminal may make a window of its own first and put it away again.
+    window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
     [ -n "$window" ] && break
     kill -0 "$term_pid" 2>/dev/null || fail "$terminal: ended before its window appeared"
     sleep 0.1
@@ -75,6 +75,8 @@ EOF
   for _ in $(seq 50); do
     "$check" terminal "$window" 2>"$work/check.err" && { shown=1; break; }
     sleep 0.1
+    # kitty may put the window it showed first away and show another: look for it again.
+    window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
   done
   if [ -z "$shown" ]; then
     shot="${TMPDIR:-/tmp}/skyvolta-e2e-$terminal.png"

@@ -2,11 +2,9 @@
 # and waiting for the game's window and its end. Needs $work (a scratch folder) and fail().
 
 # Starts Xvfb on a display it picks itself (parallel runs cannot collide) and exports DISPLAY.
-# Arguments are Xvfb's own (-noreset: it does not start over when its last client leaves, which
-# hangs up on the clients that come meanwhile).
 xvfb_pid=""
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$work/display" >"$work/xvfb.err" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.err" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
